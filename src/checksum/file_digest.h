@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kestrin {
+
+// GOST R 34.11-94 hash value: word i is bytes 4i..4i+3 of H read little-endian; word 0 is the
+// least significant.
+struct Digest {
+    std::array<uint32_t, 8> words{};
+    friend bool operator==(const Digest&, const Digest&) = default;
+};
+
+// The step function f(H, X) of GOST R 34.11-94 with the test parameter S-box: H (32 bytes,
+// little-endian) is replaced by the new hash value. X is only read.
+void HashStep(uint8_t h[32], const uint8_t x[32]);
+
+// Incremental GOST R 34.11-94 over a byte stream: 32-byte blocks, the last one zero-filled,
+// then the length and control-sum steps. Holds no allocation.
+class GostHash94 {
+public:
+    void Update(const uint8_t* data, std::size_t size);
+    [[nodiscard]] Digest Finish();
+
+private:
+    void AbsorbBlock(const uint8_t block[32], std::size_t bytes);
+
+    std::array<uint8_t, 32> m_h{};
+    std::array<uint8_t, 32> m_length{};
+    std::array<uint8_t, 32> m_sum{};
+    std::array<uint8_t, 32> m_pending{};
+    std::size_t m_pendingSize = 0;
+};
+
+// Hashes the whole content of the regular file at `path` (opened exactly as given). Returns 0
+// and fills `digest`; returns -1 with all words zero when the path is empty or names nothing
+// that can be opened for reading as a regular file. A read failure ends the data early.
+[[nodiscard]] int HashFile(const std::string& path, Digest& digest);
+
+// "%08lX" eight times, word 7 first, one blank between: 71 characters.
+std::string ChecksumText(const Digest& digest);
+
+}  // namespace kestrin

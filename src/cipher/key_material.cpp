@@ -1,0 +1,16 @@
+#include "cipher/key_material.h"
+
+#include "platform/code_page.h"
+
+namespace kestrin {
+
+void MakeKeyMaterial(std::string& password, uint8_t key[32], uint8_t startVector[8]) {
+    MakeLowerCp1251(password);
+    const std::size_t n = password.size();
+    for (std::size_t i = 0; i < 32; ++i)
+        key[i] = n == 0 ? 0 : static_cast<uint8_t>(password[i % n]);
+    for (std::size_t i = 0; i < 8; ++i)
+        startVector[i] = key[i];
+}
+
+}  // namespace kestrin

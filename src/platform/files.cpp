@@ -1,0 +1,89 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrin {
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = other.Release();
+    }
+    return *this;
+}
+
+int File::Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+bool File::Close() {
+    if (m_fd < 0)
+        return true;
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    return result == 0;
+}
+
+File OpenRegularFile(const std::string& path, OpenMode mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return File{};
+    }
+    // O_NONBLOCK so that opening a FIFO with no writer does not hang; cleared once the file
+    // is known to be regular.
+    const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
+    File file{::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (!file.IsOpen())
+        return file;
+    struct stat st {};
+    if (::fstat(file.Descriptor(), &st) != 0)
+        return File{};
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return File{};
+    }
+    const int flags = ::fcntl(file.Descriptor(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return File{};
+    return file;
+}
+
+int64_t FileLength(const File& file) {
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Descriptor(), &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::size_t ReadFull(const File& file, uint8_t* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(file.Descriptor(), buffer + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(file.Descriptor(), buffer + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace kestrin

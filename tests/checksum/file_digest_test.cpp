@@ -1,0 +1,148 @@
+#include "checksum/file_digest.h"
+
+#include <nettle/gosthash94.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/test_support.h"
+
+namespace kestrin {
+namespace {
+
+using test::Bytes;
+
+// nettle writes the hash value byte 0 first; the checksum text runs from byte 31 down.
+std::string NettleText(const Bytes& data) {
+    gosthash94_ctx ctx;
+    gosthash94_init(&ctx);
+    gosthash94_update(&ctx, data.size(), data.data());
+    uint8_t h[GOSTHASH94_DIGEST_SIZE];
+    gosthash94_digest(&ctx, sizeof h, h);
+    std::reverse(std::begin(h), std::end(h));
+    std::string hex = test::ToHex(h, sizeof h);
+    std::transform(hex.begin(), hex.end(), hex.begin(), ::toupper);
+    std::string text;
+    for (std::size_t i = 0; i < hex.size(); i += 8) {
+        if (i > 0)
+            text += ' ';
+        text.append(hex, i, 8);
+    }
+    return text;
+}
+
+// The checksum text with its blanks removed, for comparing with listings written that way.
+std::string Compact(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+class FileDigest : public testing::Test {
+protected:
+    std::string HashText(const Bytes& content) {
+        const std::string path = m_dir / "input.bin";
+        test::WriteFileBytes(path, content);
+        Digest digest;
+        EXPECT_EQ(HashFile(path, digest), 0);
+        return ChecksumText(digest);
+    }
+    test::TempDir m_dir;
+};
+
+struct DigestCase {
+    const char* source;
+    std::string message;
+    const char* text;  // most significant byte first, as the checksum text without blanks
+};
+
+TEST_F(FileDigest, MatchesPublishedValues) {
+    const DigestCase cases[] = {
+        {"empty file", "", "8D0F49492C91F45A68FF5C05D2C2B4AB78027B9AAB5CE3FEFF5267C49CB985CE"},
+        {"abc", "abc", "1DD5A4067C49703B75BC75C9290F5ECBB5EB85229E7277A2B2B14FC4484313F3"},
+        {"RFC 5831 7.3.1 (32-byte message)", "This is message, length=32 bytes",
+         "FAFF37A615A816691CFF3EF8B68CA247E09525F39F8119832EB81975D366C4B1"},
+        {"RFC 5831 7.3.2 (50-byte message)", "Suppose the original message has length = 50 bytes",
+         "0852F5623B89DD57AEB4781FE54DF14EEAFBC1350613763A0D770AA657BA1A47"},
+        {"31 x 'a', test parameters as in PHP's hash tests", std::string(31, 'a'),
+         "9F6DF4B8C5C684F68E925B55FA98F8F7CDA04DCC1E7B8EE2113F7648630D8403"},
+        {"32 x 'a'", std::string(32, 'a'),
+         "4E9DC781736D0D6837AA6C81021E2734044591F3AE1B31DD8EE797936D741BFD"},
+        {"33 x 'a'", std::string(33, 'a'),
+         "CF5EBB2BAAD22C7D465E50019A20487FBFB311E8A2E20FDF9FDEEBC8CD595E71"},
+    };
+    for (const DigestCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(Compact(HashText(test::BytesOf(c.message))), c.text);
+    }
+}
+
+TEST_F(FileDigest, TextHasTheDialogForm) {
+    EXPECT_EQ(HashText({}),
+              "8D0F4949 2C91F45A 68FF5C05 D2C2B4AB 78027B9A AB5CE3FE FF5267C4 9CB985CE");
+    Digest small;
+    small.words = {0, 1, 2, 3, 4, 5, 6, 0xABCDEF01};
+    EXPECT_EQ(ChecksumText(small),
+              "ABCDEF01 00000006 00000005 00000004 00000003 00000002 00000001 00000000");
+}
+
+TEST_F(FileDigest, MatchesNettleAroundBlockBoundaries) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 100; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {255u, 256u, 257u, 65535u, 65536u, 65537u, 1000000u, 1000001u})
+        lengths.push_back(n);
+    for (const std::size_t length : lengths) {
+        const Bytes content = test::PseudoRandomBytes(length, length + 99);
+        ASSERT_EQ(HashText(content), NettleText(content)) << "length " << length;
+    }
+}
+
+TEST_F(FileDigest, LineEndsAndControlBytesAreHashedAsIs) {
+    const Bytes crlf = test::BytesOf("one\r\ntwo\x1A\r\nthree\n");
+    EXPECT_EQ(HashText(crlf), NettleText(crlf));
+    EXPECT_NE(HashText(crlf), HashText(test::BytesOf("one\ntwo\x1A\nthree\n")));
+}
+
+TEST_F(FileDigest, AnyChangeChangesTheText) {
+    const Bytes base = test::PseudoRandomBytes(200, 3);
+    const std::string original = HashText(base);
+    for (std::size_t at : {0u, 31u, 32u, 199u}) {
+        Bytes changed = base;
+        changed[at] ^= 0x01;
+        EXPECT_NE(HashText(changed), original) << at;
+    }
+    Bytes longer = base;
+    longer.push_back(0);
+    EXPECT_NE(HashText(longer), original);
+}
+
+TEST_F(FileDigest, StreamingInPiecesEqualsOneUpdate) {
+    const Bytes data = test::PseudoRandomBytes(1000, 4);
+    GostHash94 whole;
+    whole.Update(data.data(), data.size());
+    const Digest expected = whole.Finish();
+    for (std::size_t piece : {1u, 5u, 31u, 32u, 33u, 999u}) {
+        GostHash94 pieces;
+        for (std::size_t i = 0; i < data.size(); i += piece)
+            pieces.Update(data.data() + i, std::min(piece, data.size() - i));
+        EXPECT_EQ(pieces.Finish(), expected) << piece;
+    }
+}
+
+TEST_F(FileDigest, WhatCannotBeOpenedGivesMinusOneAndZeroWords) {
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string paths[] = {"", m_dir / "missing.bin", m_dir.Path().string(), fifo,
+                                 "/dev/null"};
+    for (const std::string& path : paths) {
+        Digest digest;
+        digest.words.fill(0x55);
+        EXPECT_EQ(HashFile(path, digest), -1) << path;
+        EXPECT_EQ(digest, Digest{}) << path;
+    }
+}
+
+}  // namespace
+}  // namespace kestrin
