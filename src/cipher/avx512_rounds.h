@@ -1,0 +1,98 @@
+#pragma once
+
+// The GOST 28147-89 rounds on 16 blocks per 512-bit register, for the AVX-512 kernels of the
+// cipher and the digest. Include only from files whose callers check the processor first.
+//
+// vpermb looks each byte up in a 64-byte table by the byte's low six bits. The low nibbles of
+// the four bytes of a word go through rows K1, K3, K5, K7, kept one after another in one
+// table, so the index of byte k is its low nibble plus 16k; the high nibbles go the same way
+// through K2, K4, K6, K8, stored already shifted into the high nibble. Two lookups and an or
+// give the substituted word, then the rotation by 11.
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/block_cipher.h"
+
+namespace kestrin::avx512 {
+
+constexpr std::array<uint8_t, 64> SboxRows(int first, int shift) {
+    std::array<uint8_t, 64> t{};
+    for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t n = 0; n < 16; ++n)
+            t[16 * k + n] = static_cast<uint8_t>(
+                g_sbox[2 * k + static_cast<std::size_t>(first)][n] << shift);
+    return t;
+}
+inline constexpr std::array<uint8_t, 64> kLowRows = SboxRows(0, 0);
+inline constexpr std::array<uint8_t, 64> kHighRows = SboxRows(1, 4);
+static_assert(kLowRows[0] == 4 && kLowRows[16] == 5 && kHighRows[0] == 14 << 4);
+
+// Everything below is compiled for AVX-512; nothing above it is, so no code shared with the
+// rest of the program (header inlines, templates) is ever built with these instructions.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi,avx512vl")
+
+struct Tables {
+    __m512i low, high, nibbles, positions;
+};
+
+inline Tables LoadTables() {
+    return {_mm512_loadu_si512(kLowRows.data()), _mm512_loadu_si512(kHighRows.data()),
+            _mm512_set1_epi32(0x0F0F0F0F), _mm512_set1_epi32(0x30201000)};
+}
+
+// y xor f(x + key) for G independent register groups.
+template <int G>
+inline void Round(const Tables& t, const __m512i (&x)[G], __m512i (&y)[G],
+                                 __m512i key) {
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        const __m512i sum = _mm512_add_epi32(x[g], key);
+        // (v & 0x0F) | 16k in each byte k: imm 0xEA is (A & B) | C.
+        const __m512i lowIndex = _mm512_ternarylogic_epi32(sum, t.nibbles, t.positions, 0xEA);
+        const __m512i highIndex =
+            _mm512_ternarylogic_epi32(_mm512_srli_epi32(sum, 4), t.nibbles, t.positions, 0xEA);
+        const __m512i low = _mm512_rol_epi32(_mm512_permutexvar_epi8(lowIndex, t.low), 11);
+        const __m512i high = _mm512_rol_epi32(_mm512_permutexvar_epi8(highIndex, t.high), 11);
+        y[g] = _mm512_ternarylogic_epi32(y[g], low, high, 0x96);  // three-way xor
+    }
+}
+
+// The 32 rounds on G groups of 16 blocks; a holds N1 and b N2 on entry, and on return a holds
+// output word 0 and b output word 1. key[j] holds key word j for every lane.
+template <int G>
+inline void Encrypt(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G],
+                                   __m512i (&b)[G]) {
+#pragma GCC unroll 3
+    for (int pass = 0; pass < 3; ++pass) {
+#pragma GCC unroll 4
+        for (int j = 0; j < 8; j += 2) {
+            Round<G>(t, a, b, key[j]);
+            Round<G>(t, b, a, key[j + 1]);
+        }
+    }
+#pragma GCC unroll 4
+    for (int j = 7; j > 0; j -= 2) {
+        Round<G>(t, a, b, key[j]);
+        Round<G>(t, b, a, key[j - 1]);
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+        const __m512i word0 = b[g];
+        b[g] = a[g];
+        a[g] = word0;
+    }
+}
+
+inline void BroadcastKey(const uint32_t key[8], __m512i (&out)[8]) {
+    for (int j = 0; j < 8; ++j)
+        out[j] = _mm512_set1_epi32(static_cast<int>(key[j]));
+}
+
+}  // namespace kestrin::avx512
+
+#pragma GCC pop_options

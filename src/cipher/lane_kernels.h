@@ -1,0 +1,39 @@
+#pragma once
+
+// The per-processor kernels behind lane_cipher.h and chunk_coding.h. Internal to the cipher.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/lane_cipher.h"
+
+namespace kestrin::lanes {
+
+struct Kernel {
+    // Chains advanced side by side by cfbEncodeLanes.
+    std::size_t lanes;
+    // `count` contiguous blocks, any count; `in` == `out` or no overlap.
+    void (*encryptBlocks)(const uint32_t key[8], const uint8_t* in, uint8_t* out,
+                          std::size_t count);
+    // Cipher feedback encoding of `steps` blocks in each of `lanes` chains. Lane j codes the
+    // block at blocks[j] (Ci = Pi xor gamma, written over Pi; gamma = E(Ci)) and moves on by
+    // strides[j] bytes, 8 for a live chain, 0 for a lane parked on scratch bytes.
+    // gamma1[j], gamma2[j]: lane j's gamma as two little-endian words, in and out.
+    void (*cfbEncodeLanes)(const uint32_t key[8], uint8_t* const blocks[],
+                           const std::size_t strides[], std::size_t steps, uint32_t gamma1[],
+                           uint32_t gamma2[]);
+    // See GostEncryptFourUnder.
+    void (*encryptFour)(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]);
+};
+
+// The largest lane count of any kernel, for callers' fixed arrays.
+inline constexpr std::size_t kMaxLanes = 16;
+
+// The kernel of `path`, which must be supported.
+const Kernel& KernelFor(LanePath path);
+
+const Kernel& ScalarKernel();
+const Kernel& Avx2Kernel();
+const Kernel& Avx512Kernel();
+
+}  // namespace kestrin::lanes

@@ -1,0 +1,194 @@
+// The AVX2 kernel: 8 blocks per 256-bit register. vpshufb looks bytes up in 16-byte tables
+// only, one table for all bytes, so each S-box row gets its own lookup; the index of every
+// byte outside the row's position carries bit 7, which makes vpshufb give 0 there, and the
+// eight partial results are or-ed together.
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "cipher/block_cipher.h"
+#include "cipher/lane_kernels.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace kestrin::lanes {
+
+namespace {
+
+constexpr int kGroups = 2;
+constexpr std::size_t kBatch = 8 * kGroups;
+
+struct Tables {
+    __m256i low[4], high[4], outside[4], nibbles;
+};
+
+inline __m256i Row(std::size_t row, int shift) {
+    alignas(16) uint8_t bytes[16];
+    for (std::size_t n = 0; n < 16; ++n)
+        bytes[n] = static_cast<uint8_t>(g_sbox[row][n] << shift);
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+inline Tables LoadTables() {
+    Tables t;
+    for (std::size_t k = 0; k < 4; ++k) {
+        t.low[k] = Row(2 * k, 0);
+        t.high[k] = Row(2 * k + 1, 4);
+        t.outside[k] = _mm256_set1_epi32(static_cast<int>(0x80808080u & ~(0xFFu << (8 * k))));
+    }
+    t.nibbles = _mm256_set1_epi32(0x0F0F0F0F);
+    return t;
+}
+
+inline __m256i RoundFunction(const Tables& t, __m256i x) {
+    const __m256i lo = _mm256_and_si256(x, t.nibbles);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(x, 4), t.nibbles);
+    __m256i s = _mm256_shuffle_epi8(t.low[0], _mm256_or_si256(lo, t.outside[0]));
+    s = _mm256_or_si256(s, _mm256_shuffle_epi8(t.high[0], _mm256_or_si256(hi, t.outside[0])));
+#pragma GCC unroll 3
+    for (int k = 1; k < 4; ++k) {
+        s = _mm256_or_si256(s, _mm256_shuffle_epi8(t.low[k], _mm256_or_si256(lo, t.outside[k])));
+        s = _mm256_or_si256(s,
+                            _mm256_shuffle_epi8(t.high[k], _mm256_or_si256(hi, t.outside[k])));
+    }
+    return _mm256_or_si256(_mm256_slli_epi32(s, 11), _mm256_srli_epi32(s, 21));
+}
+
+template <int G>
+inline void Round(const Tables& t, const __m256i (&x)[G], __m256i (&y)[G], __m256i key) {
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g)
+        y[g] = _mm256_xor_si256(y[g], RoundFunction(t, _mm256_add_epi32(x[g], key)));
+}
+
+// As avx512::Encrypt: a = N1, b = N2 in; a = output word 0, b = output word 1 out.
+template <int G>
+inline void Encrypt(const Tables& t, const __m256i (&key)[8], __m256i (&a)[G], __m256i (&b)[G]) {
+#pragma GCC unroll 3
+    for (int pass = 0; pass < 3; ++pass) {
+#pragma GCC unroll 4
+        for (int j = 0; j < 8; j += 2) {
+            Round<G>(t, a, b, key[j]);
+            Round<G>(t, b, a, key[j + 1]);
+        }
+    }
+#pragma GCC unroll 4
+    for (int j = 7; j > 0; j -= 2) {
+        Round<G>(t, a, b, key[j]);
+        Round<G>(t, b, a, key[j - 1]);
+    }
+    for (int g = 0; g < G; ++g) {
+        const __m256i word0 = b[g];
+        b[g] = a[g];
+        a[g] = word0;
+    }
+}
+
+inline void BroadcastKey(const uint32_t key[8], __m256i (&out)[8]) {
+    for (int j = 0; j < 8; ++j)
+        out[j] = _mm256_set1_epi32(static_cast<int>(key[j]));
+}
+
+// 8 blocks (64 bytes) as N1 and N2 words, and back.
+inline void LoadBlocks(const uint8_t* in, __m256i& n1, __m256i& n2) {
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lo = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), order);
+    const __m256i hi = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)), order);
+    n1 = _mm256_permute2x128_si256(lo, hi, 0x20);
+    n2 = _mm256_permute2x128_si256(lo, hi, 0x31);
+}
+
+inline void StoreBlocks(uint8_t* out, __m256i word0, __m256i word1) {
+    const __m256i lo = _mm256_unpacklo_epi32(word0, word1);  // blocks 0, 1 | 4, 5
+    const __m256i hi = _mm256_unpackhi_epi32(word0, word1);  // blocks 2, 3 | 6, 7
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                        _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+inline void EncryptBatch(const Tables& t, const __m256i (&key)[8], const uint8_t* in,
+                         uint8_t* out) {
+    __m256i a[kGroups], b[kGroups];
+    for (int g = 0; g < kGroups; ++g)
+        LoadBlocks(in + 64 * g, a[g], b[g]);
+    Encrypt<kGroups>(t, key, a, b);
+    for (int g = 0; g < kGroups; ++g)
+        StoreBlocks(out + 64 * g, a[g], b[g]);
+}
+
+void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::size_t count) {
+    const Tables t = LoadTables();
+    __m256i k[8];
+    BroadcastKey(key, k);
+    std::size_t done = 0;
+    for (; done + kBatch <= count; done += kBatch)
+        EncryptBatch(t, k, in + 8 * done, out + 8 * done);
+    if (done == count)
+        return;
+    alignas(32) uint8_t rest[8 * kBatch] = {};
+    std::memcpy(rest, in + 8 * done, 8 * (count - done));
+    EncryptBatch(t, k, rest, rest);
+    std::memcpy(out + 8 * done, rest, 8 * (count - done));
+}
+
+void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::size_t strides[],
+                    std::size_t steps, uint32_t gamma1[], uint32_t gamma2[]) {
+    const Tables t = LoadTables();
+    __m256i k[8];
+    BroadcastKey(key, k);
+    uint8_t* p[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        p[i] = blocks[i];
+    __m256i g1[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(gamma1))};
+    __m256i g2[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(gamma2))};
+    alignas(32) uint32_t w1[8], w2[8];
+    for (std::size_t s = 0; s < steps; ++s) {
+        for (std::size_t i = 0; i < 8; ++i) {
+            w1[i] = Load32Le(p[i]);
+            w2[i] = Load32Le(p[i] + 4);
+        }
+        g1[0] = _mm256_xor_si256(g1[0], _mm256_load_si256(reinterpret_cast<const __m256i*>(w1)));
+        g2[0] = _mm256_xor_si256(g2[0], _mm256_load_si256(reinterpret_cast<const __m256i*>(w2)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(w1), g1[0]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(w2), g2[0]);
+        for (std::size_t i = 0; i < 8; ++i) {
+            Store32Le(p[i], w1[i]);
+            Store32Le(p[i] + 4, w2[i]);
+            p[i] += strides[i];
+        }
+        Encrypt<1>(t, k, g1, g2);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(gamma1), g1[0]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(gamma2), g2[0]);
+}
+
+void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) {
+    const Tables t = LoadTables();
+    __m256i k[8];
+    for (int j = 0; j < 8; ++j)
+        k[j] = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keyWords[j])));
+    __m256i a[1] = {_mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n1)))};
+    __m256i b[1] = {_mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n2)))};
+    Encrypt<1>(t, k, a, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(n1), _mm256_castsi256_si128(a[0]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(n2), _mm256_castsi256_si128(b[0]));
+}
+
+}  // namespace
+
+}  // namespace kestrin::lanes
+
+#pragma GCC pop_options
+
+namespace kestrin::lanes {
+
+const Kernel& Avx2Kernel() {
+    static constexpr Kernel kernel{8, EncryptBlocks, CfbEncodeLanes, EncryptFour};
+    return kernel;
+}
+
+}  // namespace kestrin::lanes
