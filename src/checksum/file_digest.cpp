@@ -1,22 +1,16 @@
 #include "checksum/file_digest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "checksum/digest_step.h"
 #include "cipher/block_cipher.h"
 #include "platform/files.h"
 
 namespace kestrin {
 
 namespace {
-
-// C3 of GOST R 34.11-94, byte 0 (least significant) first; C2 and C4 are zero.
-// clang-format off
-constexpr std::array<uint8_t, 32> kC3 = {
-    0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00,
-    0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF,
-};
-// clang-format on
 
 // A(y4|y3|y2|y1) = (y1 xor y2)|y4|y3|y2, with y1 in bytes 0..7.
 void TransformA(uint8_t y[32]) {
@@ -36,13 +30,24 @@ void TransformP(const uint8_t in[32], uint8_t out[32]) {
             out[i + 4 * k] = in[8 * i + k];
 }
 
-// Adds the 256-bit little-endian `value` to `sum`, modulo 2^256.
+uint64_t Load64Le(const uint8_t* p) {
+    return uint64_t{Load32Le(p)} | uint64_t{Load32Le(p + 4)} << 32;
+}
+
+void Store64Le(uint8_t* p, uint64_t v) {
+    Store32Le(p, static_cast<uint32_t>(v));
+    Store32Le(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// Adds the 256-bit little-endian `value` to `sum`, modulo 2^256, 64 bits at a time.
 void Add256(std::array<uint8_t, 32>& sum, const uint8_t value[32]) {
-    unsigned carry = 0;
-    for (std::size_t i = 0; i < 32; ++i) {
-        carry += unsigned{sum[i]} + unsigned{value[i]};
-        sum[i] = static_cast<uint8_t>(carry);
-        carry >>= 8;
+    uint64_t carry = 0;
+    for (std::size_t i = 0; i < 32; i += 8) {
+        const uint64_t a = Load64Le(sum.data() + i);
+        const uint64_t total = a + Load64Le(value + i);
+        const uint64_t withCarry = total + carry;
+        carry = uint64_t{total < a} + uint64_t{withCarry < total};
+        Store64Le(sum.data() + i, withCarry);
     }
 }
 
@@ -62,7 +67,7 @@ void HashStep(uint8_t h[32], const uint8_t x[32]) {
         TransformA(u);
         if (j == 2) {
             for (std::size_t i = 0; i < 32; ++i)
-                u[i] = static_cast<uint8_t>(u[i] ^ kC3[i]);
+                u[i] = static_cast<uint8_t>(u[i] ^ kStepConstantC3[i]);
         }
         TransformA(v);
         TransformA(v);
@@ -112,7 +117,7 @@ void GostHash94::AbsorbBlock(const uint8_t block[32], std::size_t bytes) {
     bits[1] = static_cast<uint8_t>(count >> 8);
     Add256(m_length, bits);
     Add256(m_sum, block);
-    HashStep(m_h.data(), block);
+    HashSteps(m_h.data(), block, 1);
 }
 
 void GostHash94::Update(const uint8_t* data, std::size_t size) {
@@ -126,8 +131,19 @@ void GostHash94::Update(const uint8_t* data, std::size_t size) {
         AbsorbBlock(m_pending.data(), 32);
         m_pendingSize = 0;
     }
-    for (; size >= 32; size -= 32, data += 32)
-        AbsorbBlock(data, 32);
+    // Whole blocks go to the step function in runs, so it keeps H in registers between them.
+    constexpr std::size_t kRun = 256;
+    while (size >= 32) {
+        const std::size_t blocks = std::min(size / 32, kRun);
+        for (std::size_t i = 0; i < blocks; ++i)
+            Add256(m_sum, data + 32 * i);
+        uint8_t bits[32] = {};
+        Store64Le(bits, uint64_t{256} * blocks);
+        Add256(m_length, bits);
+        HashSteps(m_h.data(), data, blocks);
+        data += 32 * blocks;
+        size -= 32 * blocks;
+    }
     for (; size > 0; --size)
         m_pending[m_pendingSize++] = *data++;
 }
@@ -139,8 +155,8 @@ Digest GostHash94::Finish() {
         AbsorbBlock(m_pending.data(), m_pendingSize);
         m_pendingSize = 0;
     }
-    HashStep(m_h.data(), m_length.data());
-    HashStep(m_h.data(), m_sum.data());
+    HashSteps(m_h.data(), m_length.data(), 1);
+    HashSteps(m_h.data(), m_sum.data(), 1);
     Digest digest;
     for (std::size_t i = 0; i < 8; ++i)
         digest.words[i] = Load32Le(m_h.data() + 4 * i);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/lane_cipher.h"
+
+namespace kestrin {
+
+// C3 of GOST R 34.11-94, byte 0 (least significant) first; C2 and C4 are zero.
+// clang-format off
+inline constexpr std::array<uint8_t, 32> kStepConstantC3 = {
+    0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00,
+    0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF,
+};
+// clang-format on
+
+// HashStep over `count` consecutive 32-byte blocks: H ← f(H, block) for each in turn, giving
+// byte for byte what HashStep gives, by a faster road: the four encryptions of a step side by
+// side on `path`, and the mixing as ψ^61(H) ⊕ ψ^62(X) ⊕ ψ^74(S) through the precomputed maps
+// of psi_maps.h. `path` must be supported. Cannot fail.
+void HashSteps(uint8_t h[32], const uint8_t* blocks, std::size_t count,
+               LanePath path = FastestLanePath());
+
+namespace digest_detail {
+// The AVX-512 road of HashSteps, everything of a step kept in vector registers.
+void HashStepsAvx512(uint8_t h[32], const uint8_t* blocks, std::size_t count);
+}  // namespace digest_detail
+
+}  // namespace kestrin
