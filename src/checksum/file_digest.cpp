@@ -1,7 +1,10 @@
 #include "checksum/file_digest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "checksum/digest_step.h"
@@ -179,6 +182,28 @@ int HashFile(const std::string& path, Digest& digest) {
     }
     digest = hash.Finish();
     return 0;
+}
+
+std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths) {
+    std::vector<FileChecksum> results(paths.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+            results[i].result = HashFile(paths[i], results[i].digest);
+    };
+    const std::size_t helpers =
+        paths.size() < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2) - 1;
+    std::vector<std::thread> threads;
+    try {
+        while (threads.size() < helpers)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No second thread: this one hashes every file.
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return results;
 }
 
 std::string ChecksumText(const Digest& digest) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
@@ -39,6 +40,15 @@ private:
 // and fills `digest`; returns -1 with all words zero when the path is empty or names nothing
 // that can be opened for reading as a regular file. A read failure ends the data early.
 [[nodiscard]] int HashFile(const std::string& path, Digest& digest);
+
+struct FileChecksum {
+    int result = -1;  // HashFile's: 0, or -1 when the file cannot be opened
+    Digest digest;
+};
+
+// HashFile for every path of `paths`, the files shared out over up to two threads (one per
+// core); result i belongs to paths[i]. Cannot fail beyond what HashFile reports per file.
+[[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths);
 
 // "%08lX" eight times, word 7 first, one blank between: 71 characters.
 std::string ChecksumText(const Digest& digest);

@@ -11,11 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cipher/feedback_coding.h"
 #include "cipher/key_material.h"
+#include "cipher/chunk_coding.h"
+#include "filecoding/chunk_pipeline.h"
 #include "platform/files.h"
 
 namespace kestrin {
+
+static_assert(kChunkSize == kCfbChunkSize, "the file coders and the chunk coders cut alike");
+
 namespace {
 
 constexpr std::string_view kCopyPrefix = "crcopy_";
@@ -116,9 +120,31 @@ private:
     std::string m_finalPath;
 };
 
-std::unique_ptr<uint8_t[]> AllocateBuffer(int64_t length) {
-    const auto size = static_cast<std::size_t>(std::min<int64_t>(length, kChunkSize));
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
+// Writes all `size` bytes at `offset` without moving the file position; false on a failure.
+bool WriteFullAt(const File& file, const uint8_t* buffer, std::size_t size, int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(file.Descriptor(), buffer + done, size - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads the source front to back; the pipeline asks in file order.
+ChunkPipeline::Reader ReadFrom(const File& file) {
+    return [&file](uint8_t* buffer, std::size_t size) { return ReadFull(file, buffer, size); };
+}
+
+// Appends to a new output; the pipeline writes in file order.
+ChunkPipeline::Writer AppendTo(const File& file) {
+    return [&file](int64_t, const uint8_t* buffer, std::size_t size) {
+        return WriteFull(file, buffer, size) == size;
+    };
 }
 
 }  // namespace
@@ -163,22 +189,21 @@ bool EncodeFile(const std::string& path, std::string& password, Notifier& notifi
     const std::string copyPath = Concat(kCopyPrefix, NamePart(path));
     if (!options.replaceExisting && PathExists(copyPath))
         return fail(kOutputExists, copyPath);
-    const auto buffer = AllocateBuffer(length);
-    if (!buffer)
+    ChunkPipeline pipeline;
+    if (!pipeline.Allocate(length, ChunkPipeline::WorkersFor(length)))
         return fail(kNoMemory, {});
     PendingOutput copy;
     if (!copy.Create(copyPath))
         return fail(kCreateFailed, copyPath);
 
-    for (int64_t remaining = length; remaining > 0;) {
-        const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, kChunkSize));
-        if (ReadFull(source, buffer.get(), chunk) != chunk)
-            return fail(kReadFailed, path);
-        GostCfbEncode(buffer.get(), static_cast<int32_t>(chunk), material.startVector,
-                      material.key);
-        if (WriteFull(copy.Output(), buffer.get(), chunk) != chunk)
-            return fail(kEncodeWriteFailed, path);
-        remaining -= static_cast<int64_t>(chunk);
+    switch (pipeline.Run(CodingDirection::Encode, material.key, material.startVector,
+                         ReadFrom(source), AppendTo(copy.Output()))) {
+    case PipelineResult::ReadFailed:
+        return fail(kReadFailed, path);
+    case PipelineResult::WriteFailed:
+        return fail(kEncodeWriteFailed, path);
+    case PipelineResult::Done:
+        break;
     }
     switch (copy.Commit(options.replaceExisting)) {
     case PendingOutput::CommitResult::Done:
@@ -214,19 +239,18 @@ bool DecodeCopy(const std::string& path, const std::string& outputPath,
     const int64_t length = FileLength(source);
     if (length < 0)
         return fail(kDecodeLengthFailed, path);
-    const auto buffer = AllocateBuffer(length);
-    if (length > 0 && !buffer)
+    ChunkPipeline pipeline;
+    if (!pipeline.Allocate(length, ChunkPipeline::WorkersFor(length)))
         return fail(kNoMemory, {});
 
-    for (int64_t remaining = length; remaining > 0;) {
-        const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, kChunkSize));
-        if (ReadFull(source, buffer.get(), chunk) != chunk)
-            return fail(kReadFailed, path);
-        GostCfbDecode(buffer.get(), static_cast<int32_t>(chunk), material.startVector,
-                      material.key);
-        if (WriteFull(output.Output(), buffer.get(), chunk) != chunk)
-            return fail(kDecodeWriteFailed, outputPath);
-        remaining -= static_cast<int64_t>(chunk);
+    switch (pipeline.Run(CodingDirection::Decode, material.key, material.startVector,
+                         ReadFrom(source), AppendTo(output.Output()))) {
+    case PipelineResult::ReadFailed:
+        return fail(kReadFailed, path);
+    case PipelineResult::WriteFailed:
+        return fail(kDecodeWriteFailed, outputPath);
+    case PipelineResult::Done:
+        break;
     }
     switch (output.Commit(options.replaceExisting)) {
     case PendingOutput::CommitResult::Done:
@@ -255,20 +279,23 @@ bool DecodeInPlace(const std::string& path, const KeyMaterial& material, Notifie
         return fail(kDecodeLengthFailed, path);
     if (length == 0)
         return true;
-    const auto buffer = AllocateBuffer(length);
-    if (!buffer)
+    ChunkPipeline pipeline;
+    if (!pipeline.Allocate(length, ChunkPipeline::WorkersFor(length)))
         return fail(kNoMemory, {});
 
-    for (int64_t remaining = length; remaining > 0;) {
-        const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, kChunkSize));
-        if (ReadFull(file, buffer.get(), chunk) != chunk)
-            return fail(kReadFailed, path);
-        GostCfbDecode(buffer.get(), static_cast<int32_t>(chunk), material.startVector,
-                      material.key);
-        if (::lseek(file.Descriptor(), -static_cast<off_t>(chunk), SEEK_CUR) < 0 ||
-            WriteFull(file, buffer.get(), chunk) != chunk)
-            return fail(kDecodeWriteFailed, path);
-        remaining -= static_cast<int64_t>(chunk);
+    // Reads run ahead of the writes; each decoded batch goes back over its own coded bytes.
+    const ChunkPipeline::Writer writeBack = [&file](int64_t offset, const uint8_t* buffer,
+                                                    std::size_t size) {
+        return WriteFullAt(file, buffer, size, offset);
+    };
+    switch (pipeline.Run(CodingDirection::Decode, material.key, material.startVector,
+                         ReadFrom(file), writeBack)) {
+    case PipelineResult::ReadFailed:
+        return fail(kReadFailed, path);
+    case PipelineResult::WriteFailed:
+        return fail(kDecodeWriteFailed, path);
+    case PipelineResult::Done:
+        break;
     }
     return true;
 }

@@ -31,7 +31,8 @@ struct CodingOptions {
 // Output files (a coded copy, a decoded copy) are written under a temporary name in their
 // folder, mode 0600, and renamed over the final name only when complete: after any failure
 // the temporary is removed and a file that stood at the final name is left as it was.
-// Lengths are 64-bit; memory is one buffer of at most kChunkSize bytes.
+// Lengths are 64-bit. Reading, coding and writing overlap (see ChunkPipeline); memory is at
+// most 48 chunk buffers, whatever the file's length.
 
 // Encodes the regular file at `path` (opened exactly as given) into "crcopy_" + its name part
 // in the current directory. `password` (6..32 bytes of code page 1251) is lower-cased where
