@@ -144,5 +144,29 @@ TEST_F(FileDigest, WhatCannotBeOpenedGivesMinusOneAndZeroWords) {
     }
 }
 
+TEST_F(FileDigest, SeveralFilesAreHashedWithResultsInListOrder) {
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < 9; ++i) {
+        paths.push_back(m_dir / std::to_string(i));
+        test::WriteFileBytes(paths.back(), test::PseudoRandomBytes(i * 40'000 + i, i));
+    }
+    // What cannot be hashed stays at its place in the list.
+    paths.insert(paths.begin() + 3, m_dir / "missing");
+    paths.insert(paths.begin() + 6, fifo);
+    paths.push_back("");
+    paths.push_back(paths[1]);  // a path listed twice is hashed twice
+    const std::vector<FileChecksum> results = HashFiles(paths);
+    ASSERT_EQ(results.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Digest expected;
+        const int result = HashFile(paths[i], expected);
+        EXPECT_EQ(results[i].result, result) << paths[i];
+        EXPECT_EQ(results[i].digest, expected) << paths[i];
+    }
+    EXPECT_TRUE(HashFiles({}).empty());
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -428,6 +428,70 @@ TEST_F(FileCodingTest, FailedWritesAreReportedAndLeaveNoHalfWrittenOutput) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
 }
 
+// Files over one batch of 16 chunks go through the threaded pipeline: 35 chunks and a tail
+// make three batches, the last one partly filled.
+constexpr std::size_t kManyBatches = 35 * kChunkSize + 4'321;
+
+TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
+    const Bytes plain = test::PseudoRandomBytes(kManyBatches, 14);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    WriteFileBytes(dir / "big", plain);
+    ASSERT_TRUE(Encode("big"));
+    ASSERT_TRUE(ReadFileBytes(dir / "crcopy_big") == coded);
+    fs::remove(dir / "big");
+    ASSERT_TRUE(Decode("crcopy_big"));
+    EXPECT_TRUE(ReadFileBytes(dir / "big") == plain);
+    ASSERT_TRUE(Decode("crcopy_big") && Decode("big")) << "decoded again, in place";
+    EXPECT_TRUE(ReadFileBytes(dir / "big") == ReferenceCoding(false, plain, "secret7"));
+    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_EQ(Listing(), (std::set<std::string>{"big", "crcopy_big"}));
+}
+
+TEST_F(FileCodingTest, FailuresInALaterBatchAreReportedOnceAfterTheChunksBeforeThem) {
+    const Bytes plain = test::PseudoRandomBytes(kManyBatches, 15);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    constexpr std::size_t kLimit = 20 * kChunkSize + 500'000;  // inside chunk 20, batch 2
+    WriteFileBytes(dir / "a", plain);
+    {
+        ReadLimit limit(kLimit);
+        EXPECT_FALSE(Encode("a"));
+    }
+    ExpectOneWarning("File encoding", "Error read file a");
+    notifier.reports.clear();
+    {
+        FileSizeLimit limit(kLimit);
+        EXPECT_FALSE(Encode("a"));
+    }
+    ExpectOneWarning("File encoding", "Error write file a");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a"}));
+
+    // In place: chunks 0..19 decoded, from chunk 20 (21 for a failed write, which may leave
+    // chunk 20 partly written) on still coded.
+    notifier.reports.clear();
+    WriteFileBytes(dir / "inplace", coded);
+    {
+        ReadLimit limit(kLimit);
+        EXPECT_FALSE(Decode("inplace"));
+    }
+    ExpectOneWarning("Decoding file", "Error read file inplace");
+    Bytes expected(plain.begin(), plain.begin() + 20 * kChunkSize);
+    expected.insert(expected.end(), coded.begin() + 20 * kChunkSize, coded.end());
+    EXPECT_TRUE(ReadFileBytes(dir / "inplace") == expected);
+
+    notifier.reports.clear();
+    WriteFileBytes(dir / "inplace", coded);
+    {
+        FileSizeLimit limit(kLimit);
+        EXPECT_FALSE(Decode("inplace"));
+    }
+    ExpectOneWarning("Decoding file", "Error write to file inplace");
+    const Bytes after = ReadFileBytes(dir / "inplace");
+    ASSERT_EQ(after.size(), coded.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 20 * kChunkSize, after.begin()));
+    EXPECT_TRUE(std::equal(coded.begin() + 21 * kChunkSize, coded.end(),
+                           after.begin() + 21 * kChunkSize));
+}
+
 TEST_F(FileCodingTest, CommandLineOptionsRefuseToReplaceOrToDecodeInPlace) {
     const CodingOptions careful{.replaceExisting = false, .allowInPlace = false};
     const Bytes plain = test::PseudoRandomBytes(50, 13);
