@@ -24,10 +24,11 @@ std::size_t ChunkPipeline::WorkersFor(int64_t length) {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
 }
 
-bool ChunkPipeline::Allocate(int64_t length, std::size_t workers) {
+bool ChunkPipeline::Allocate(int64_t length, std::size_t workers, std::size_t batchChunks) {
     m_slots.clear();
     m_length = std::max<int64_t>(length, 0);
-    m_capacity = static_cast<std::size_t>(std::min<int64_t>(m_length, kBatchBytes));
+    const auto batchBytes = static_cast<int64_t>(std::max<std::size_t>(batchChunks, 1) * kCfbChunkSize);
+    m_capacity = static_cast<std::size_t>(std::min<int64_t>(m_length, batchBytes));
     m_workers = workers;
     if (m_length == 0)
         return true;

@@ -35,8 +35,10 @@ public:
     [[nodiscard]] static std::size_t WorkersFor(int64_t length);
 
     // Reserves the buffers for coding `length` bytes with `workers` threads (0: the calling
-    // thread codes). False when memory is short; nothing is kept then.
-    [[nodiscard]] bool Allocate(int64_t length, std::size_t workers);
+    // thread codes), batches of `batchChunks` chunks. False when memory is short; nothing is
+    // kept then.
+    [[nodiscard]] bool Allocate(int64_t length, std::size_t workers,
+                                std::size_t batchChunks = kBatchChunks);
 
     // Codes the `length` bytes given to Allocate, each chunk as one GostCfbEncode or
     // GostCfbDecode call from `startVector`. A read that comes up short ends the run with

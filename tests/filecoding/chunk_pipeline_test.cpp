@@ -13,7 +13,10 @@ namespace {
 
 using test::Bytes;
 constexpr std::size_t kChunk = kCfbChunkSize;
-constexpr std::size_t kBatch = ChunkPipeline::kBatchChunks * kChunk;
+// Batches of 3 chunks here, so that a few megabytes make several of them; the file coding
+// tests run the real batch size.
+constexpr std::size_t kBatchChunks = 3;
+constexpr std::size_t kBatch = kBatchChunks * kChunk;
 
 // One GostCfbEncode or GostCfbDecode call per chunk, as a chunk-by-chunk loop codes a file.
 Bytes Reference(Bytes data, CodingDirection direction, const Bytes& key) {
@@ -62,7 +65,8 @@ struct FakeFile {
 PipelineResult RunOn(FakeFile& file, CodingDirection direction, const Bytes& key,
                      std::size_t workers) {
     ChunkPipeline pipeline;
-    EXPECT_TRUE(pipeline.Allocate(static_cast<int64_t>(file.source.size()), workers));
+    EXPECT_TRUE(
+        pipeline.Allocate(static_cast<int64_t>(file.source.size()), workers, kBatchChunks));
     return pipeline.Run(direction, key.data(), key.data(), file.Reader(), file.Writer());
 }
 
@@ -74,8 +78,8 @@ constexpr LengthCase kLengths[] = {
     {"nothing", 0},
     {"under one chunk", 999'999},
     {"3 chunks and a tail", 3 * kChunk + 12'345},
-    {"17 chunks: a full batch and one more chunk", 17 * kChunk},
-    {"40 chunks and a tail: three batches, the last partly filled", 40 * kChunk + 5},
+    {"a full batch", kBatch},
+    {"7 chunks and a tail: three batches, the last partly filled", 7 * kChunk + 5},
 };
 
 TEST(ChunkPipeline, CodesEveryChunkAsTheReferenceOnAnyNumberOfThreads) {
@@ -101,11 +105,11 @@ TEST(ChunkPipeline, CodesEveryChunkAsTheReferenceOnAnyNumberOfThreads) {
 
 TEST(ChunkPipeline, AShortReadEndsAfterTheWholeChunksBeforeItAreWritten) {
     const Bytes key = test::PseudoRandomBytes(32, 2);
-    const Bytes plain = test::PseudoRandomBytes(40 * kChunk + 5, 3);
+    const Bytes plain = test::PseudoRandomBytes(7 * kChunk + 5, 3);
     const Bytes coded = Reference(plain, CodingDirection::Encode, key);
     // In the first batch, at a chunk boundary, inside a later batch, in the tail.
-    for (const std::size_t readable : {std::size_t{0}, 7 * kChunk, kBatch + 3 * kChunk + 1,
-                                       40 * kChunk + 2}) {
+    for (const std::size_t readable : {std::size_t{0}, 2 * kChunk, kBatch + kChunk + 1,
+                                       7 * kChunk + 2}) {
         for (const std::size_t workers : {0u, 2u}) {
             SCOPED_TRACE(testing::Message() << "readable " << readable << ", " << workers
                                             << " workers");
@@ -123,7 +127,7 @@ TEST(ChunkPipeline, AShortReadEndsAfterTheWholeChunksBeforeItAreWritten) {
 
 TEST(ChunkPipeline, AFailedWriteEndsAtOnceAndNothingAfterItIsWritten) {
     const Bytes key = test::PseudoRandomBytes(32, 4);
-    const Bytes coded = test::PseudoRandomBytes(40 * kChunk + 5, 5);
+    const Bytes coded = test::PseudoRandomBytes(7 * kChunk + 5, 5);
     const Bytes plain = Reference(coded, CodingDirection::Decode, key);
     for (const std::size_t failing : {0u, 1u, 2u}) {
         for (const std::size_t workers : {0u, 2u}) {
@@ -141,9 +145,10 @@ TEST(ChunkPipeline, AFailedWriteEndsAtOnceAndNothingAfterItIsWritten) {
 }
 
 TEST(ChunkPipeline, ThreadsOnlyForFilesOverOneBatch) {
+    const auto batch = static_cast<int64_t>(ChunkPipeline::kBatchChunks * kChunk);
     EXPECT_EQ(ChunkPipeline::WorkersFor(0), 0u);
-    EXPECT_EQ(ChunkPipeline::WorkersFor(static_cast<int64_t>(kBatch)), 0u);
-    const std::size_t workers = ChunkPipeline::WorkersFor(static_cast<int64_t>(kBatch) + 1);
+    EXPECT_EQ(ChunkPipeline::WorkersFor(batch), 0u);
+    const std::size_t workers = ChunkPipeline::WorkersFor(batch + 1);
     EXPECT_GE(workers, 1u);
     EXPECT_LE(workers, 2u);
 }
