@@ -1,11 +1,33 @@
 #include "platform/files.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrin {
+namespace {
+
+std::atomic<int64_t> g_readLimit{-1};
+
+// How much of a read of `size` bytes the test hook lets through.
+std::size_t AllowedRead(std::size_t size) {
+    int64_t limit = g_readLimit.load(std::memory_order_relaxed);
+    while (limit >= 0) {
+        const auto allowed = static_cast<int64_t>(std::min<uint64_t>(size, uint64_t(limit)));
+        if (g_readLimit.compare_exchange_weak(limit, limit - allowed))
+            return static_cast<std::size_t>(allowed);
+    }
+    return size;
+}
+
+}  // namespace
+
+void SetReadLimitForTesting(int64_t bytes) {
+    g_readLimit.store(bytes < 0 ? -1 : bytes);
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -61,6 +83,7 @@ int64_t FileLength(const File& file) {
 }
 
 std::size_t ReadFull(const File& file, uint8_t* buffer, std::size_t size) {
+    size = AllowedRead(size);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(file.Descriptor(), buffer + done, size - done);

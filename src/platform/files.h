@@ -41,6 +41,10 @@ enum class OpenMode { Read, ReadWrite };
 // the file or an error; returns the count obtained.
 [[nodiscard]] std::size_t ReadFull(const File& file, uint8_t* buffer, std::size_t size);
 
+// Test hook: after `bytes` more bytes have passed through ReadFull in this process, every
+// read comes up short, as when a file shrinks under the reader. Negative turns it off.
+void SetReadLimitForTesting(int64_t bytes);
+
 // Writes `size` bytes at the current position, retrying short writes; returns the count
 // written, less than `size` only on an error (a full disk, say).
 [[nodiscard]] std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size);

@@ -1,0 +1,294 @@
+#include "filecoding/file_coding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cipher/feedback_coding.h"
+#include "cipher/key_material.h"
+#include "platform/files.h"
+
+namespace kestrin {
+namespace {
+
+constexpr std::string_view kCopyPrefix = "crcopy_";
+
+constexpr std::string_view kEncodeCaption = "File encoding";
+constexpr std::string_view kDecodeCaption = "Decoding file";
+constexpr std::string_view kDecodeCreateCaption = "Decodinf file";
+
+constexpr std::string_view kOpenFailed = "Error open file ";
+constexpr std::string_view kEncodeLengthFailed = "Error get file length ";
+constexpr std::string_view kDecodeLengthFailed = "Error get length of file ";
+constexpr std::string_view kNoMemory = "Error memory allocation";
+constexpr std::string_view kCreateFailed = "Error create encoded file ";
+constexpr std::string_view kReadFailed = "Error read file ";
+constexpr std::string_view kEncodeWriteFailed = "Error write file ";
+constexpr std::string_view kDecodeWriteFailed = "Error write to file ";
+constexpr std::string_view kOutputExists = "Output file exists, not replaced: ";
+constexpr std::string_view kNotInPlace = "Not a coded copy, not decoded in place: ";
+
+std::string Concat(std::string_view text, std::string_view path) {
+    std::string message{text};
+    message += path;
+    return message;
+}
+
+// Key material that is wiped when the call ends, whichever way it ends.
+struct KeyMaterial {
+    uint8_t key[32];
+    uint8_t startVector[8];
+    explicit KeyMaterial(std::string& password) { MakeKeyMaterial(password, key, startVector); }
+    ~KeyMaterial() {
+        ::explicit_bzero(key, sizeof key);
+        ::explicit_bzero(startVector, sizeof startVector);
+    }
+    KeyMaterial(const KeyMaterial&) = delete;
+    KeyMaterial& operator=(const KeyMaterial&) = delete;
+};
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An output file under construction: a temporary beside its final name, removed unless
+// Commit() renames it into place.
+class PendingOutput {
+public:
+    PendingOutput() = default;
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+    ~PendingOutput() {
+        m_file.Close();
+        if (!m_tempPath.empty())
+            ::unlink(m_tempPath.c_str());
+    }
+
+    // Creates the temporary in the folder of `finalPath`. False when `finalPath` cannot name
+    // a file (empty, a folder) or the folder does not take a new file.
+    [[nodiscard]] bool Create(const std::string& finalPath) {
+        if (NamePart(finalPath).empty() || IsDirectory(finalPath))
+            return false;
+        const std::string_view name = NamePart(finalPath);
+        std::string temp{finalPath.substr(0, finalPath.size() - name.size())};
+        temp += ".kestrin-XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        m_file = File{fd};
+        m_tempPath = std::move(temp);
+        m_finalPath = finalPath;
+        return true;
+    }
+
+    [[nodiscard]] const File& Output() const { return m_file; }
+
+    enum class CommitResult { Done, WriteFailed, Exists, RenameFailed };
+
+    // Closes the temporary and renames it over the final name; with `replace` false an
+    // existing final name is kept and the result is Exists.
+    [[nodiscard]] CommitResult Commit(bool replace) {
+        if (!m_file.Close())
+            return CommitResult::WriteFailed;
+        const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
+        if (::renameat2(AT_FDCWD, m_tempPath.c_str(), AT_FDCWD, m_finalPath.c_str(), flags) != 0)
+            return errno == EEXIST ? CommitResult::Exists : CommitResult::RenameFailed;
+        m_tempPath.clear();
+        return CommitResult::Done;
+    }
+
+private:
+    File m_file;
+    std::string m_tempPath;
+    std::string m_finalPath;
+};
+
+std::unique_ptr<uint8_t[]> AllocateBuffer(int64_t length) {
+    const auto size = static_cast<std::size_t>(std::min<int64_t>(length, kChunkSize));
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
+}
+
+}  // namespace
+
+std::string_view NamePart(std::string_view path) {
+    std::size_t p = 0;
+    for (std::size_t s; p < path.size() && (s = path.find('\\', p)) != std::string_view::npos;)
+        p = s + 1;
+    for (std::size_t s; p < path.size() && (s = path.find('/', p)) != std::string_view::npos;)
+        p = s + 1;
+    return path.substr(p);
+}
+
+bool HasCopyPrefix(std::string_view name) {
+    if (name.size() < kCopyPrefix.size())
+        return false;
+    for (std::size_t i = 0; i < kCopyPrefix.size(); ++i) {
+        const char c = name[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != kCopyPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
+                const CodingOptions& options) {
+    const KeyMaterial material{password};
+    auto fail = [&](std::string_view text, std::string_view subject) {
+        notifier.warning(kEncodeCaption, Concat(text, subject));
+        return false;
+    };
+
+    const File source = OpenRegularFile(path, OpenMode::Read);
+    if (!source.IsOpen())
+        return fail(kOpenFailed, path);
+    const int64_t length = FileLength(source);
+    if (length < 0)
+        return fail(kEncodeLengthFailed, path);
+    if (length == 0)
+        return true;
+    const std::string copyPath = Concat(kCopyPrefix, NamePart(path));
+    if (!options.replaceExisting && PathExists(copyPath))
+        return fail(kOutputExists, copyPath);
+    const auto buffer = AllocateBuffer(length);
+    if (!buffer)
+        return fail(kNoMemory, {});
+    PendingOutput copy;
+    if (!copy.Create(copyPath))
+        return fail(kCreateFailed, copyPath);
+
+    for (int64_t remaining = length; remaining > 0;) {
+        const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, kChunkSize));
+        if (ReadFull(source, buffer.get(), chunk) != chunk)
+            return fail(kReadFailed, path);
+        GostCfbEncode(buffer.get(), static_cast<int32_t>(chunk), material.startVector,
+                      material.key);
+        if (WriteFull(copy.Output(), buffer.get(), chunk) != chunk)
+            return fail(kEncodeWriteFailed, path);
+        remaining -= static_cast<int64_t>(chunk);
+    }
+    switch (copy.Commit(options.replaceExisting)) {
+    case PendingOutput::CommitResult::Done:
+        return true;
+    case PendingOutput::CommitResult::WriteFailed:
+        return fail(kEncodeWriteFailed, path);
+    case PendingOutput::CommitResult::Exists:
+        return fail(kOutputExists, copyPath);
+    case PendingOutput::CommitResult::RenameFailed:
+        break;
+    }
+    return fail(kCreateFailed, copyPath);
+}
+
+namespace {
+
+bool DecodeCopy(const std::string& path, const std::string& outputPath,
+                const KeyMaterial& material, Notifier& notifier, const CodingOptions& options) {
+    auto fail = [&](std::string_view text, std::string_view subject,
+                    std::string_view caption = kDecodeCaption) {
+        notifier.warning(caption, Concat(text, subject));
+        return false;
+    };
+
+    const File source = OpenRegularFile(path, OpenMode::Read);
+    if (!source.IsOpen())
+        return fail(kOpenFailed, path);
+    if (!options.replaceExisting && PathExists(outputPath))
+        return fail(kOutputExists, outputPath);
+    PendingOutput output;
+    if (!output.Create(outputPath))
+        return fail(kOpenFailed, outputPath, kDecodeCreateCaption);
+    const int64_t length = FileLength(source);
+    if (length < 0)
+        return fail(kDecodeLengthFailed, path);
+    const auto buffer = AllocateBuffer(length);
+    if (length > 0 && !buffer)
+        return fail(kNoMemory, {});
+
+    for (int64_t remaining = length; remaining > 0;) {
+        const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, kChunkSize));
+        if (ReadFull(source, buffer.get(), chunk) != chunk)
+            return fail(kReadFailed, path);
+        GostCfbDecode(buffer.get(), static_cast<int32_t>(chunk), material.startVector,
+                      material.key);
+        if (WriteFull(output.Output(), buffer.get(), chunk) != chunk)
+            return fail(kDecodeWriteFailed, outputPath);
+        remaining -= static_cast<int64_t>(chunk);
+    }
+    switch (output.Commit(options.replaceExisting)) {
+    case PendingOutput::CommitResult::Done:
+        return true;
+    case PendingOutput::CommitResult::WriteFailed:
+        return fail(kDecodeWriteFailed, outputPath);
+    case PendingOutput::CommitResult::Exists:
+        return fail(kOutputExists, outputPath);
+    case PendingOutput::CommitResult::RenameFailed:
+        break;
+    }
+    return fail(kOpenFailed, outputPath, kDecodeCreateCaption);
+}
+
+bool DecodeInPlace(const std::string& path, const KeyMaterial& material, Notifier& notifier) {
+    auto fail = [&](std::string_view text, std::string_view subject) {
+        notifier.warning(kDecodeCaption, Concat(text, subject));
+        return false;
+    };
+
+    const File file = OpenRegularFile(path, OpenMode::ReadWrite);
+    if (!file.IsOpen())
+        return fail(kOpenFailed, path);
+    const int64_t length = FileLength(file);
+    if (length < 0)
+        return fail(kDecodeLengthFailed, path);
+    if (length == 0)
+        return true;
+    const auto buffer = AllocateBuffer(length);
+    if (!buffer)
+        return fail(kNoMemory, {});
+
+    for (int64_t remaining = length; remaining > 0;) {
+        const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, kChunkSize));
+        if (ReadFull(file, buffer.get(), chunk) != chunk)
+            return fail(kReadFailed, path);
+        GostCfbDecode(buffer.get(), static_cast<int32_t>(chunk), material.startVector,
+                      material.key);
+        if (::lseek(file.Descriptor(), -static_cast<off_t>(chunk), SEEK_CUR) < 0 ||
+            WriteFull(file, buffer.get(), chunk) != chunk)
+            return fail(kDecodeWriteFailed, path);
+        remaining -= static_cast<int64_t>(chunk);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
+                const CodingOptions& options) {
+    const KeyMaterial material{password};
+    const std::string_view name = NamePart(path);
+    if (HasCopyPrefix(name)) {
+        std::string outputPath = path.substr(0, path.size() - name.size());
+        outputPath += name.substr(kCopyPrefix.size());
+        return DecodeCopy(path, outputPath, material, notifier, options);
+    }
+    if (!options.allowInPlace) {
+        notifier.warning(kDecodeCaption, Concat(kNotInPlace, path));
+        return false;
+    }
+    return DecodeInPlace(path, material, notifier);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,515 @@
+#include "filecoding/file_coding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "support/libgcrypt_gost.h"
+#include "support/recording_notifier.h"
+#include "support/test_support.h"
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::ReadFileBytes;
+using test::RecordingNotifier;
+using test::WriteFileBytes;
+using Kind = RecordingNotifier::Kind;
+
+constexpr const char* kPassword = "Secret7";  // lower-cased: "secret7"
+
+// The coded form of `plain` as libgcrypt makes it: every 1,000,000-byte chunk in CFB on its
+// own, keyed by the lower-cased password repeated to 32 bytes, start vector its first 8.
+Bytes ReferenceCoding(bool encode, const Bytes& plain, std::string_view lowerPassword) {
+    uint8_t key[32];
+    for (std::size_t i = 0; i < 32; ++i)
+        key[i] = static_cast<uint8_t>(lowerPassword[i % lowerPassword.size()]);
+    Bytes out;
+    for (std::size_t at = 0; at < plain.size(); at += kChunkSize) {
+        const Bytes chunk(plain.begin() + static_cast<std::ptrdiff_t>(at),
+                          plain.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min(plain.size(), at + kChunkSize)));
+        const Bytes coded = test::GcryptCfb(encode, key, key, chunk);
+        out.insert(out.end(), coded.begin(), coded.end());
+    }
+    return out;
+}
+
+class FileCodingTest : public ::testing::Test {
+protected:
+    bool Encode(const std::string& path, const CodingOptions& options = {}) {
+        std::string password = kPassword;
+        return EncodeFile(path, password, notifier, options);
+    }
+    bool Decode(const std::string& path, const CodingOptions& options = {}) {
+        std::string password = kPassword;
+        return DecodeFile(path, password, notifier, options);
+    }
+    // Every name in the folder, sub-folders included, so that a forgotten temporary shows.
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            names.insert(fs::relative(entry.path(), dir.Path()).string());
+        return names;
+    }
+    void ExpectOneWarning(std::string_view caption, const std::string& text) {
+        ASSERT_EQ(notifier.reports.size(), 1u);
+        EXPECT_EQ(notifier.reports[0],
+                  (RecordingNotifier::Report{Kind::Warning, std::string(caption), text}));
+    }
+
+    test::TempDir dir;
+    test::CurrentDirGuard cwd{dir.Path()};
+    RecordingNotifier notifier;
+};
+
+TEST(NamePart, TakesTheTextAfterTheLastSeparatorOfEitherKind) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"data\\report.txt", "report.txt"}, {"docs/a\\b/c.bin", "c.bin"},
+        {"a/b\\c", "c"},                     {"plain.txt", "plain.txt"},
+        {"data\\", ""},                      {"/", ""},
+        {"", ""},                            {"x/y\\z/Отчёт.txt", "Отчёт.txt"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(NamePart(path), name) << path;
+}
+
+TEST(HasCopyPrefix, IgnoresLetterCaseAndNeedsAllSevenCharacters) {
+    EXPECT_TRUE(HasCopyPrefix("crcopy_a"));
+    EXPECT_TRUE(HasCopyPrefix("CRCOPY_NOTES.TXT"));
+    EXPECT_TRUE(HasCopyPrefix("CrCoPy_"));
+    EXPECT_FALSE(HasCopyPrefix("crcopy.bin"));
+    EXPECT_FALSE(HasCopyPrefix("xcrcopy_a"));
+    EXPECT_FALSE(HasCopyPrefix("crcopy"));
+    EXPECT_FALSE(HasCopyPrefix(""));
+}
+
+// Each path names a real file (on Linux "\" is an ordinary character of a name); the copy
+// lands in the current directory under "crcopy_" + name part.
+TEST_F(FileCodingTest, CopyIsNamedAfterTheNamePartAndMadeInTheCurrentDirectory) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"data\\report.txt", "crcopy_report.txt"},
+        {"docs/a\\b/c.bin", "crcopy_c.bin"},
+        {"a/b\\c", "crcopy_c"},
+        {"plain.txt", "crcopy_plain.txt"},
+        {"data\\", "crcopy_"},
+        {"crcopy_x", "crcopy_crcopy_x"},
+    };
+    fs::create_directories(dir.Path() / "docs" / "a\\b");
+    fs::create_directories(dir.Path() / "a");
+    const Bytes plain = test::PseudoRandomBytes(100, 1);
+    for (const auto& [path, copy] : cases) {
+        WriteFileBytes(dir / path, plain);
+        ASSERT_TRUE(Encode(path)) << path;
+        EXPECT_EQ(ReadFileBytes(dir / copy), ReferenceCoding(true, plain, "secret7")) << path;
+        fs::remove(dir / copy);
+    }
+    EXPECT_TRUE(notifier.reports.empty());
+
+    // A file in another folder still gets its copy here, under the bare name.
+    test::TempDir other;
+    WriteFileBytes(other / "far.bin", plain);
+    ASSERT_TRUE(Encode(other / "far.bin"));
+    EXPECT_TRUE(fs::exists(dir / "crcopy_far.bin"));
+    EXPECT_FALSE(fs::exists(other / "crcopy_far.bin"));
+}
+
+TEST_F(FileCodingTest, RoundTripsInCopyModeAndInPlaceForChunkBoundaryLengths) {
+    const std::size_t lengths[] = {1, 7, 999'999, 1'000'000, 1'000'001, 3'000'017};
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        const Bytes plain = test::PseudoRandomBytes(length, length);
+        const Bytes coded = ReferenceCoding(true, plain, "secret7");
+        WriteFileBytes(dir / "p.bin", plain);
+
+        ASSERT_TRUE(Encode("p.bin"));
+        EXPECT_EQ(ReadFileBytes(dir / "crcopy_p.bin"), coded);
+        EXPECT_EQ(ReadFileBytes(dir / "p.bin"), plain);
+
+        fs::remove(dir / "p.bin");
+        ASSERT_TRUE(Decode(dir / "crcopy_p.bin"));
+        EXPECT_EQ(ReadFileBytes(dir / "p.bin"), plain);
+        EXPECT_EQ(ReadFileBytes(dir / "crcopy_p.bin"), coded);
+
+        // In place: a name without the prefix is taken to hold coded bytes.
+        fs::rename(dir / "crcopy_p.bin", dir / "inplace.bin");
+        ASSERT_TRUE(Decode("inplace.bin"));
+        EXPECT_EQ(ReadFileBytes(dir / "inplace.bin"), plain);
+        fs::remove(dir / "inplace.bin");
+    }
+    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_EQ(Listing(), (std::set<std::string>{"p.bin"}));
+}
+
+TEST_F(FileCodingTest, EveryChunkIsCodedFromTheStartVector) {
+    Bytes plain = test::PseudoRandomBytes(1'000'001, 5);
+    plain[1'000'000] = plain[0];
+    WriteFileBytes(dir / "two.bin", plain);
+    WriteFileBytes(dir / "one.bin", Bytes{plain[0]});
+    ASSERT_TRUE(Encode("two.bin"));
+    ASSERT_TRUE(Encode("one.bin"));
+    const Bytes two = ReadFileBytes(dir / "crcopy_two.bin");
+    EXPECT_EQ(two[1'000'000], ReadFileBytes(dir / "crcopy_one.bin")[0]);
+
+    // Equal chunks give equal coded chunks, within a file and across files.
+    const Bytes chunk = test::PseudoRandomBytes(kChunkSize, 9);
+    Bytes twice = chunk;
+    twice.insert(twice.end(), chunk.begin(), chunk.end());
+    WriteFileBytes(dir / "twice.bin", twice);
+    WriteFileBytes(dir / "once.bin", chunk);
+    ASSERT_TRUE(Encode("twice.bin"));
+    ASSERT_TRUE(Encode("once.bin"));
+    const Bytes codedTwice = ReadFileBytes(dir / "crcopy_twice.bin");
+    const Bytes codedOnce = ReadFileBytes(dir / "crcopy_once.bin");
+    EXPECT_TRUE(std::equal(codedOnce.begin(), codedOnce.end(), codedTwice.begin()));
+    EXPECT_TRUE(std::equal(codedOnce.begin(), codedOnce.end(), codedTwice.begin() + kChunkSize));
+}
+
+TEST_F(FileCodingTest, PasswordIsLowerCasedWhereItStandsAndCaseDoesNotChangeTheCopy) {
+    const Bytes plain = test::PseudoRandomBytes(5000, 3);
+    WriteFileBytes(dir / "a.bin", plain);
+    // "Пароль7" and "пАРОЛЬ7" in code page 1251.
+    std::string upper = "\xCF\xE0\xF0\xEE\xEB\xFC" "7";
+    std::string mixed = "\xEF\xC0\xD0\xCE\xCB\xDC" "7";
+    ASSERT_TRUE(EncodeFile("a.bin", upper, notifier));
+    const Bytes first = ReadFileBytes(dir / "crcopy_a.bin");
+    ASSERT_TRUE(EncodeFile("a.bin", mixed, notifier));
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a.bin"), first);
+    EXPECT_EQ(upper, "\xEF\xE0\xF0\xEE\xEB\xFC" "7");
+    EXPECT_EQ(mixed, upper);
+    EXPECT_EQ(first, ReferenceCoding(true, plain, upper));
+
+    std::string decodePassword = "SECRET7";
+    WriteFileBytes(dir / "c.bin", plain);
+    ASSERT_TRUE(DecodeFile("c.bin", decodePassword, notifier));
+    EXPECT_EQ(decodePassword, "secret7");
+}
+
+TEST_F(FileCodingTest, EmptyFilesMakeNoCodedCopyButAnEmptyDecodedOne) {
+    WriteFileBytes(dir / "empty", {});
+    ASSERT_TRUE(Encode("empty"));
+    EXPECT_FALSE(fs::exists(dir / "crcopy_empty"));
+
+    fs::rename(dir / "empty", dir / "crcopy_empty");
+    ASSERT_TRUE(Decode("crcopy_empty"));
+    EXPECT_TRUE(fs::exists(dir / "empty"));
+    EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
+
+    ASSERT_TRUE(Decode("empty"));  // in place: stays empty
+    EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
+    EXPECT_TRUE(notifier.reports.empty());
+}
+
+TEST_F(FileCodingTest, DecodedCopyKeepsTheCaseOfItsNameAndLiesBesideTheCodedCopy) {
+    fs::create_directories(dir.Path() / "Sub");
+    const Bytes plain = test::PseudoRandomBytes(1234, 4);
+    WriteFileBytes(dir / "Sub/CRCOPY_Notes.TXT", ReferenceCoding(true, plain, "secret7"));
+    ASSERT_TRUE(Decode("Sub/CRCOPY_Notes.TXT"));
+    EXPECT_EQ(ReadFileBytes(dir / "Sub/Notes.TXT"), plain);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"Sub", "Sub/CRCOPY_Notes.TXT", "Sub/Notes.TXT"}));
+}
+
+TEST_F(FileCodingTest, NamesWithoutTheWholePrefixAreDecodedInPlace) {
+    const Bytes plain = test::PseudoRandomBytes(300, 8);
+    for (const char* name : {"crcopy.bin", "xcrcopy_a", "crcopy", "sixsix"}) {
+        WriteFileBytes(dir / name, ReferenceCoding(true, plain, "secret7"));
+        ASSERT_TRUE(Decode(name)) << name;
+        EXPECT_EQ(ReadFileBytes(dir / name), plain) << name;
+    }
+    // Decoded in place, then encoded again, the file gives back what it held before.
+    const Bytes coded = ReadFileBytes(dir / "sixsix");
+    ASSERT_TRUE(Decode("sixsix"));
+    ASSERT_TRUE(Encode("sixsix"));
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_sixsix"), coded);
+    EXPECT_TRUE(notifier.reports.empty());
+}
+
+TEST_F(FileCodingTest, ReplacesAnExistingOutputWithoutAskingByDefault) {
+    const Bytes plain = test::PseudoRandomBytes(10, 2);
+    WriteFileBytes(dir / "a", plain);
+    WriteFileBytes(dir / "crcopy_a", test::BytesOf("old copy, longer than the new one"));
+    ASSERT_TRUE(Encode("a"));
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), ReferenceCoding(true, plain, "secret7"));
+    WriteFileBytes(dir / "a", test::BytesOf("plain file that the decoded copy replaces"));
+    ASSERT_TRUE(Decode("crcopy_a"));
+    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
+    EXPECT_TRUE(notifier.reports.empty());
+}
+
+TEST_F(FileCodingTest, OutputsAreNewFilesForTheOwnerOnlyAndNeverWriteThroughALink) {
+    const Bytes plain = test::PseudoRandomBytes(2000, 6);
+    WriteFileBytes(dir / "a", plain);
+    fs::create_symlink("a", dir / "crcopy_a");
+    ASSERT_TRUE(Encode("a"));
+    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
+    EXPECT_FALSE(fs::is_symlink(dir / "crcopy_a"));
+    EXPECT_EQ(fs::status(dir / "crcopy_a").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // The decoded copy's name is a link to the coded copy: the link is replaced instead.
+    fs::remove(dir / "a");
+    fs::create_symlink("crcopy_a", dir / "a");
+    const Bytes coded = ReadFileBytes(dir / "crcopy_a");
+    ASSERT_TRUE(Decode("crcopy_a"));
+    EXPECT_FALSE(fs::is_symlink(dir / "a"));
+    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), coded);
+    EXPECT_TRUE(notifier.reports.empty());
+}
+
+TEST_F(FileCodingTest, FilesThatCannotBeOpenedAreReportedAndLeaveNothingBehind) {
+    fs::create_directories(dir.Path() / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char* path : {"missing.bin", "folder", "fifo", "", "/dev/null"}) {
+        SCOPED_TRACE(path);
+        notifier.reports.clear();
+        EXPECT_FALSE(Encode(path));
+        ExpectOneWarning("File encoding", std::string("Error open file ") + path);
+        notifier.reports.clear();
+        EXPECT_FALSE(Decode(path));
+        ExpectOneWarning("Decoding file", std::string("Error open file ") + path);
+    }
+    notifier.reports.clear();
+    WriteFileBytes(dir / "a", test::BytesOf("a decoded copy that must survive"));
+    EXPECT_FALSE(Decode("crcopy_a"));
+    ExpectOneWarning("Decoding file", "Error open file crcopy_a");
+    EXPECT_EQ(ReadFileBytes(dir / "a"), test::BytesOf("a decoded copy that must survive"));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "fifo", "folder"}));
+}
+
+TEST_F(FileCodingTest, OutputsThatCannotBeCreatedAreReportedUnderTheirOwnName) {
+    const Bytes data = test::PseudoRandomBytes(100, 7);
+    fs::create_directories(dir.Path() / "sub");
+    WriteFileBytes(dir / "sub/crcopy_", data);
+    WriteFileBytes(dir / "crcopy_", data);
+    WriteFileBytes(dir / "crcopy_sub", data);
+
+    struct Case {
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"sub/crcopy_", "Error open file sub/"},  // the output would be the folder itself
+        {"crcopy_", "Error open file "},
+        {"crcopy_sub", "Error open file sub"},  // a folder stands at the output name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        notifier.reports.clear();
+        EXPECT_FALSE(Decode(c.path));
+        ExpectOneWarning("Decodinf file", c.text);
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_sub"), data);
+
+    // The current directory is gone, so the coded copy has nowhere to go.
+    notifier.reports.clear();
+    WriteFileBytes(dir / "sub/plain", data);
+    const fs::path gone = dir.Path() / "gone";
+    fs::create_directories(gone);
+    test::CurrentDirGuard inGone(gone);
+    fs::remove(gone);
+    EXPECT_FALSE(Encode(dir / "sub/plain"));
+    ExpectOneWarning("File encoding", "Error create encoded file crcopy_plain");
+}
+
+// Reads come up short after `bytes` bytes, as when the file shrinks under the program.
+class ReadLimit {
+public:
+    explicit ReadLimit(int64_t bytes) { SetReadLimitForTesting(bytes); }
+    ~ReadLimit() { SetReadLimitForTesting(-1); }
+};
+
+TEST_F(FileCodingTest, ShortReadsAreReportedAndLeaveNoHalfWrittenOutput) {
+    const Bytes plain = test::PseudoRandomBytes(2'500'000, 11);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    const Bytes old = test::BytesOf("the previous copy");
+    WriteFileBytes(dir / "a", plain);
+    WriteFileBytes(dir / "crcopy_a", old);
+    {
+        ReadLimit limit(1'500'000);
+        EXPECT_FALSE(Encode("a"));
+    }
+    ExpectOneWarning("File encoding", "Error read file a");
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), old);
+
+    notifier.reports.clear();
+    WriteFileBytes(dir / "crcopy_a", coded);
+    WriteFileBytes(dir / "a", old);
+    {
+        ReadLimit limit(1'500'000);
+        EXPECT_FALSE(Decode("crcopy_a"));
+    }
+    ExpectOneWarning("Decoding file", "Error read file crcopy_a");
+    EXPECT_EQ(ReadFileBytes(dir / "a"), old);
+
+    // In place the chunks before the failure stay decoded and the rest stays coded.
+    notifier.reports.clear();
+    WriteFileBytes(dir / "inplace", coded);
+    {
+        ReadLimit limit(1'500'000);
+        EXPECT_FALSE(Decode("inplace"));
+    }
+    ExpectOneWarning("Decoding file", "Error read file inplace");
+    Bytes expected(plain.begin(), plain.begin() + kChunkSize);
+    expected.insert(expected.end(), coded.begin() + kChunkSize, coded.end());
+    EXPECT_EQ(ReadFileBytes(dir / "inplace"), expected);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
+}
+
+// Files may grow to `bytes` bytes and no further, as on a disk that fills up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int);
+};
+
+TEST_F(FileCodingTest, FailedWritesAreReportedAndLeaveNoHalfWrittenOutput) {
+    const Bytes plain = test::PseudoRandomBytes(2'500'000, 12);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    const Bytes old = test::BytesOf("the previous copy");
+    WriteFileBytes(dir / "a", plain);
+    WriteFileBytes(dir / "crcopy_a", old);
+    {
+        FileSizeLimit limit(1'500'000);
+        EXPECT_FALSE(Encode("a"));
+    }
+    ExpectOneWarning("File encoding", "Error write file a");
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), old);
+    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
+
+    notifier.reports.clear();
+    WriteFileBytes(dir / "crcopy_a", coded);
+    WriteFileBytes(dir / "a", old);
+    {
+        FileSizeLimit limit(1'500'000);
+        EXPECT_FALSE(Decode("crcopy_a"));
+    }
+    ExpectOneWarning("Decoding file", "Error write to file a");
+    EXPECT_EQ(ReadFileBytes(dir / "a"), old);
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), coded);
+
+    // In place the failing chunk may be partly written; the chunks before it are decoded and
+    // the length never changes.
+    notifier.reports.clear();
+    WriteFileBytes(dir / "inplace", coded);
+    {
+        FileSizeLimit limit(1'500'000);
+        EXPECT_FALSE(Decode("inplace"));
+    }
+    ExpectOneWarning("Decoding file", "Error write to file inplace");
+    const Bytes after = ReadFileBytes(dir / "inplace");
+    ASSERT_EQ(after.size(), coded.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + kChunkSize, after.begin()));
+    EXPECT_TRUE(std::equal(coded.begin() + 2 * kChunkSize, coded.end(),
+                           after.begin() + 2 * kChunkSize));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
+}
+
+TEST_F(FileCodingTest, CommandLineOptionsRefuseToReplaceOrToDecodeInPlace) {
+    const CodingOptions careful{.replaceExisting = false, .allowInPlace = false};
+    const Bytes plain = test::PseudoRandomBytes(50, 13);
+    const Bytes old = test::BytesOf("keep me");
+    WriteFileBytes(dir / "a", plain);
+    WriteFileBytes(dir / "crcopy_a", old);
+    EXPECT_FALSE(Encode("a", careful));
+    ExpectOneWarning("File encoding", "Output file exists, not replaced: crcopy_a");
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), old);
+
+    notifier.reports.clear();
+    EXPECT_FALSE(Decode("crcopy_a", careful));
+    ExpectOneWarning("Decoding file", "Output file exists, not replaced: a");
+    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
+
+    notifier.reports.clear();
+    EXPECT_FALSE(Decode("a", careful));
+    ExpectOneWarning("Decoding file", "Not a coded copy, not decoded in place: a");
+    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
+
+    notifier.reports.clear();
+    fs::remove(dir / "crcopy_a");
+    EXPECT_TRUE(Encode("a", careful));
+    fs::remove(dir / "a");
+    EXPECT_TRUE(Decode("crcopy_a", careful));
+    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
+    EXPECT_TRUE(notifier.reports.empty());
+}
+
+// Over 4 GiB: a sparse plain file with marks around the 2 GiB and 4 GiB boundaries. Takes
+// minutes and about 9 GB of disk, so it runs only when asked for:
+//   core_tests --gtest_also_run_disabled_tests --gtest_filter='*LargeFile*'
+TEST_F(FileCodingTest, DISABLED_LargeFileOverFourGiBIsCodedAndDecodedBack) {
+    const int64_t length = (int64_t{1} << 32) + 1'000'003;
+    const int64_t marks[] = {0, (int64_t{1} << 31) - 1, (int64_t{1} << 32) - 5,
+                             int64_t{1} << 32, length - 1};
+    {
+        const File plain{::open((dir / "big").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600)};
+        ASSERT_TRUE(plain.IsOpen());
+        ASSERT_EQ(::ftruncate(plain.Descriptor(), length), 0);
+        for (const int64_t at : marks) {
+            const uint8_t mark = static_cast<uint8_t>(at * 31 + 7);
+            ASSERT_EQ(::pwrite(plain.Descriptor(), &mark, 1, at), 1);
+        }
+    }
+    ASSERT_TRUE(Encode("big"));
+    ASSERT_EQ(fs::file_size(dir / "crcopy_big"), static_cast<uintmax_t>(length));
+
+    // The chunks that hold a mark, and the last one, against an independent coding.
+    const File plain = OpenRegularFile(dir / "big", OpenMode::Read);
+    const File coded = OpenRegularFile(dir / "crcopy_big", OpenMode::Read);
+    auto chunkAt = [](const File& file, int64_t index, int64_t fileLength) {
+        const int64_t start = index * static_cast<int64_t>(kChunkSize);
+        Bytes chunk(static_cast<std::size_t>(std::min<int64_t>(kChunkSize, fileLength - start)));
+        EXPECT_EQ(::pread(file.Descriptor(), chunk.data(), chunk.size(), start),
+                  static_cast<ssize_t>(chunk.size()));
+        return chunk;
+    };
+    for (const int64_t at : marks) {
+        const int64_t index = at / static_cast<int64_t>(kChunkSize);
+        EXPECT_EQ(chunkAt(coded, index, length),
+                  ReferenceCoding(true, chunkAt(plain, index, length), "secret7"))
+            << "chunk " << index;
+    }
+
+    fs::rename(dir / "big", dir / "original");
+    ASSERT_TRUE(Decode("crcopy_big"));
+    ASSERT_EQ(fs::file_size(dir / "big"), static_cast<uintmax_t>(length));
+    const File decoded = OpenRegularFile(dir / "big", OpenMode::Read);
+    const File original = OpenRegularFile(dir / "original", OpenMode::Read);
+    Bytes a(kChunkSize), b(kChunkSize);
+    for (int64_t done = 0; done < length;) {
+        const std::size_t got = ReadFull(decoded, a.data(), a.size());
+        ASSERT_EQ(ReadFull(original, b.data(), b.size()), got);
+        ASSERT_GT(got, 0u);
+        ASSERT_TRUE(std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(got),
+                               b.begin()))
+            << "near byte " << done;
+        done += static_cast<int64_t>(got);
+    }
+    EXPECT_TRUE(notifier.reports.empty());
+}
+
+}  // namespace
+}  // namespace kestrin
