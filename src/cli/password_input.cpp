@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ PasswordLine ReadDescriptorLine(int fd, std::string& line) {
                     return static_cast<int>(c);
                 if (n == 0)
                     return kEnd;
-                if (errno != EINTR || g_signal != 0)
+                if (errno != EINTR)
                     return kError;
             }
         },
@@ -68,15 +69,20 @@ PasswordLine ReadDescriptorLine(int fd, std::string& line) {
 }
 
 // Echo off for its lifetime, with the terminal-ending signals caught so that the modes are
-// restored before such a signal takes its usual effect.
+// restored before such a signal takes its usual effect. The signals stay blocked except while
+// waiting for input (Unblocked()), so none can slip in between a check and the wait.
 class EchoOff {
 public:
     explicit EchoOff(int fd) : m_fd(fd) {
         g_signal = 0;
+        sigset_t caught;
+        sigemptyset(&caught);
+        for (const int signal : kSignals)
+            sigaddset(&caught, signal);
+        ::sigprocmask(SIG_BLOCK, &caught, &m_mask);
         struct sigaction action {};
         action.sa_handler = NoteSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;  // no SA_RESTART: the pending read must end
         for (std::size_t i = 0; i < kSignals.size(); ++i)
             ::sigaction(kSignals[i], &action, &m_previous[i]);
         m_saved = ::tcgetattr(fd, &m_modes) == 0;
@@ -92,17 +98,23 @@ public:
             ::tcsetattr(m_fd, TCSAFLUSH, &m_modes);
         for (std::size_t i = 0; i < kSignals.size(); ++i)
             ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        // A signal still pending now meets the caller's own disposition.
+        ::sigprocmask(SIG_SETMASK, &m_mask, nullptr);
         if (g_signal != 0)
             std::raise(g_signal);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
+    // The signal mask to wait under: the caller's, with the caught signals let through.
+    [[nodiscard]] const sigset_t& Unblocked() const { return m_mask; }
+
 private:
     static constexpr std::array<int, 4> kSignals = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
     int m_fd;
     bool m_saved = false;
     struct termios m_modes {};
+    sigset_t m_mask{};
     std::array<struct sigaction, kSignals.size()> m_previous{};
 };
 
@@ -161,7 +173,27 @@ PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string
     {
         const EchoOff quiet(fd);
         WriteAll(fd, prompt, std::strlen(prompt));
-        result = ReadDescriptorLine(fd, line);
+        auto next = [fd, &quiet]() {
+            for (;;) {
+                if (g_signal != 0)
+                    return kError;
+                pollfd ready{fd, POLLIN, 0};
+                if (::ppoll(&ready, 1, nullptr, &quiet.Unblocked()) < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return kError;
+                }
+                unsigned char c = 0;
+                const ssize_t n = ::read(fd, &c, 1);
+                if (n == 1)
+                    return static_cast<int>(c);
+                if (n == 0)
+                    return kEnd;
+                if (errno != EINTR && errno != EAGAIN)
+                    return kError;
+            }
+        };
+        result = ReadLine(next, line);
     }
     WriteAll(fd, "\n", 1);
     return result;
