@@ -102,18 +102,24 @@ constexpr OptionRule kOptions[] = {
 
 std::string_view CommandName(Command command) {
     switch (command) {
-        case Command::Encode: return "encode";
-        case Command::Decode: return "decode";
-        case Command::Checksum: return "checksum";
+        case Command::Encode:
+            return "encode";
+        case Command::Decode:
+            return "decode";
+        case Command::Checksum:
+            return "checksum";
     }
     return "";
 }
 
 bool Applies(const OptionRule& rule, Command command) {
     switch (command) {
-        case Command::Encode: return rule.encode;
-        case Command::Decode: return rule.decode;
-        case Command::Checksum: return rule.checksum;
+        case Command::Encode:
+            return rule.encode;
+        case Command::Decode:
+            return rule.decode;
+        case Command::Checksum:
+            return rule.checksum;
     }
     return false;
 }
@@ -379,16 +385,16 @@ int RunCheck(const std::string& list, const CliStreams& io) {
         return 1;
     }
     if (improper > 0) {
-        io.err << kProgram << ": WARNING: "
-               << Counted(improper, "line is", "lines are") << " improperly formatted\n";
+        io.err << kProgram << ": WARNING: " << Counted(improper, "line is", "lines are")
+               << " improperly formatted\n";
     }
     if (unreadable > 0) {
-        io.err << kProgram << ": WARNING: "
-               << Counted(unreadable, "listed file", "listed files") << " could not be read\n";
+        io.err << kProgram << ": WARNING: " << Counted(unreadable, "listed file", "listed files")
+               << " could not be read\n";
     }
     if (mismatched > 0) {
-        io.err << kProgram << ": WARNING: "
-               << Counted(mismatched, "computed checksum", "computed checksums")
+        io.err << kProgram
+               << ": WARNING: " << Counted(mismatched, "computed checksum", "computed checksums")
                << " did NOT match\n";
     }
     return unreadable > 0 || mismatched > 0 ? 1 : 0;

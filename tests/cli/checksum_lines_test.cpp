@@ -30,7 +30,8 @@ TEST(ChecksumLines, WritesBothFormsAndEscapesAwkwardPaths) {
         {"a.txt", ChecksumForm::Compact, compact + "  a.txt"},
         {"dir/with blank;semi", ChecksumForm::Compact, compact + "  dir/with blank;semi"},
         {"a.txt", ChecksumForm::Groups, groups + "  a.txt"},
-        {"data\\report.txt", ChecksumForm::Compact, std::string("\\") + compact + "  data\\\\report.txt"},
+        {"data\\report.txt", ChecksumForm::Compact,
+         std::string("\\") + compact + "  data\\\\report.txt"},
         {"two\nlines\r", ChecksumForm::Groups, std::string("\\") + groups + "  two\\nlines\\r"},
     };
     for (const Case& c : cases) {
@@ -51,11 +52,13 @@ TEST(ChecksumLines, ReadsEitherCaseMarkerAndLineEnd) {
     std::string lowerGroups = kAbcText;
     for (char& c : lowerGroups)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // clang-format off
     const std::string lines[] = {
         std::string(kAbcCompact) + "  f",  upperCompact + "  f",
         std::string(kAbcCompact) + " *f",  std::string(kAbcText) + "  f",
         lowerGroups + " *f",               std::string(kAbcCompact) + "  f\r",
     };
+    // clang-format on
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         const auto listed = ParseChecksumLine(line);
@@ -73,16 +76,16 @@ TEST(ChecksumLines, RefusesWhatIsNotAChecksumLine) {
     notHex[0] = 'g';
     const std::string lines[] = {
         "",
-        compact,                                     // no path
-        compact + "  ",                              // empty path
-        compact + " f",                              // one blank
-        compact.substr(1) + "  f",                   // 63 digits
-        compact + "0  f",                            // 65 digits
+        compact,                    // no path
+        compact + "  ",             // empty path
+        compact + " f",             // one blank
+        compact.substr(1) + "  f",  // 63 digits
+        compact + "0  f",           // 65 digits
         notHex + "  f",
         groups.substr(0, 8) + "-" + groups.substr(9) + "  f",  // wrong group separator
-        groups.substr(0, 70) + "  f",                // short last group
-        std::string("\\") + compact + "  bad\\escape",            // unknown escape
-        std::string("\\") + compact + "  ends\\",                 // escape cut off
+        groups.substr(0, 70) + "  f",                          // short last group
+        std::string("\\") + compact + "  bad\\escape",         // unknown escape
+        std::string("\\") + compact + "  ends\\",              // escape cut off
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);

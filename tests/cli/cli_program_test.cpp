@@ -215,8 +215,8 @@ TEST_F(CliProgram, EncodeChecksumDecodeSession) {
     const Bytes plain = test::PseudoRandomBytes(1'500'000, 9);
     test::WriteFileBytes(At("notes.txt"), plain);
 
-    Outcome r = RunProgram(m_dir.Path(), {"encode", "--password-file", "-", "notes.txt"},
-                           "Secret1\n");
+    Outcome r =
+        RunProgram(m_dir.Path(), {"encode", "--password-file", "-", "notes.txt"}, "Secret1\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     const Bytes coded = test::ReadFileBytes(At("crcopy_notes.txt"));
@@ -267,6 +267,7 @@ TEST_F(CliProgram, AsksForThePasswordOnTheTerminalWithoutEcho) {
         const char* output;
         Bytes outputContent;  // empty: the output must not exist
     };
+    // clang-format off
     const Case cases[] = {
         {"encode", {"Secret1", "Secret1"}, 0, "", "crcopy_p.bin", coded},
         {"encode", {"Secret1", "Secret2"}, 1, "Files encoding: Passwords not equal",
@@ -279,6 +280,7 @@ TEST_F(CliProgram, AsksForThePasswordOnTheTerminalWithoutEcho) {
         {"decode", {"wrong"}, 1, "Files Decodeing: Password length nust be between 6 and 32",
          "p.bin", {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.answers[0]);
         const bool encode = std::string_view(c.command) == "encode";

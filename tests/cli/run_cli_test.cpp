@@ -84,8 +84,8 @@ TEST_F(Cli, UsageErrorsStopWithStatusTwoBeforeTouchingFiles) {
         const Result r = Run(c.args, "secret1\n");
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("kestrin-cli: " + std::string(c.problem) + "\nUsage: kestrin-cli ", 0),
-                  0u)
+        EXPECT_EQ(
+            r.err.rfind("kestrin-cli: " + std::string(c.problem) + "\nUsage: kestrin-cli ", 0), 0u)
             << r.err;
         EXPECT_EQ(Files(), before);
     }
@@ -142,8 +142,8 @@ TEST_F(Cli, ChecksumReportsUnreadablePathsAndGoesOn) {
     std::filesystem::create_directory(At("folder"));
     const Result r = Run({"checksum", "a", "missing", "folder", "", "b"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, test::NettleCompact(test::BytesOf("abc")) + "  a\n" +
-                         test::NettleCompact({}) + "  b\n");
+    EXPECT_EQ(r.out, test::NettleCompact(test::BytesOf("abc")) + "  a\n" + test::NettleCompact({}) +
+                         "  b\n");
     EXPECT_EQ(r.err,
               "Checksum: Error open file missing\n"
               "Checksum: Error open file folder\n"
@@ -169,14 +169,12 @@ TEST_F(Cli, CheckReadsEitherFormAndReportsLikeSha256sum) {
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         return s;
     };
-    const std::string good = test::NettleCompact(a) + "  a\n" +
-                             upper(test::NettleCompact(b)) + " *b\n" +
-                             lower(test::NettleGroups(c)) + "  c\r\n" +
+    const std::string good = test::NettleCompact(a) + "  a\n" + upper(test::NettleCompact(b)) +
+                             " *b\n" + lower(test::NettleGroups(c)) + "  c\r\n" +
                              test::NettleGroups(d) + "  d\n";
     Write("good.list", test::BytesOf(good));
-    Write("mixed.list",
-          test::BytesOf("# made by hand\n\n" + good + test::NettleCompact(a) + "  missing\n" +
-                        "not a checksum line\n"));
+    Write("mixed.list", test::BytesOf("# made by hand\n\n" + good + test::NettleCompact(a) +
+                                      "  missing\n" + "not a checksum line\n"));
     Write("d", test::BytesOf("after"));
 
     Result r = Run({"checksum", "--check", "mixed.list"});
@@ -257,6 +255,7 @@ TEST_F(Cli, PasswordIsTheFirstLineWithoutItsLineEnd) {
         const char* source;  // "-" for standard input, else the file's content
         std::string text;
     };
+    // clang-format off
     const Case cases[] = {
         {"file", "secret1"},
         {"file", "secret1\n"},
@@ -267,6 +266,7 @@ TEST_F(Cli, PasswordIsTheFirstLineWithoutItsLineEnd) {
         {"-", "SECRET1"},
         {"-", "secret1\r\nmore"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + ": " + c.text);
         std::filesystem::remove(At("crcopy_p.bin"));
@@ -317,7 +317,8 @@ TEST_F(Cli, PasswordRulesUseTheDialogsMessages) {
         {"decode", "price€1", ""},  // € is 0x88 in 1251
         {"encode", "密码密码密码",
          "Files encoding: Password has a character that code page 1251 lacks\n"},
-        {"decode", "naïve½x", "Files Decoding: Password has a character that code page 1251 lacks\n"},
+        {"decode", "naïve½x",
+         "Files Decoding: Password has a character that code page 1251 lacks\n"},
         {"decode", "pass\xC3word", "Files Decoding: Password is not valid UTF-8 text\n"},
     };
     for (const Case& c : cases) {
@@ -443,9 +444,8 @@ TEST_F(Cli, EveryPathIsTriedAndPathsAreNotSplitAtSemicolons) {
     Write("a;b", test::BytesOf("one file with a semicolon"));
     Write("ok.txt", test::BytesOf("fine"));
     std::filesystem::create_directory(At("folder"));
-    const Result r = Run({"encode", "--password-file", "-", "missing", "a;b", "", "folder",
-                          "ok.txt"},
-                         "secret1\n");
+    const Result r = Run(
+        {"encode", "--password-file", "-", "missing", "a;b", "", "folder", "ok.txt"}, "secret1\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "File encoding: Error open file missing\n"
