@@ -29,11 +29,12 @@ template <class NextByte>
 PasswordLine ReadLine(NextByte next, std::string& line) {
     Wipe(line);
     line.reserve(kMaxPasswordLine + 1);
-    PasswordLine result{true, false};
+    PasswordLine result{true, 0, false};
     for (;;) {
         const int c = next();
         if (c == kError) {
             result.read = false;
+            result.error = errno;
             break;
         }
         if (c == kEnd || c == '\n')
@@ -153,7 +154,7 @@ PasswordLine ReadPasswordFile(const std::string& path, std::string& line) {
     const File file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
     if (!file.IsOpen()) {
         Wipe(line);
-        return PasswordLine{false, false};
+        return PasswordLine{false, errno, false};
     }
     return ReadDescriptorLine(file.Descriptor(), line);
 }

@@ -29,7 +29,8 @@ private:
 
 // One line of password input, without its line end ("\n" or "\r\n").
 struct PasswordLine {
-    bool read = false;     // false: the source could not be read at all (errno tells why)
+    bool read = false;     // false: the source could not be read
+    int error = 0;         // errno of that failure, when the system gave one
     bool tooLong = false;  // more than kMaxPasswordLine bytes before the line end
 };
 

@@ -251,9 +251,12 @@ bool TakePassword(const Arguments& args, const File& terminal, const CliStreams&
         line = fromInput ? ReadPasswordLine(io.in, typed)
                          : ReadPasswordFile(*args.passwordFile, typed);
         if (!line.read) {
-            const std::string reason = fromInput ? "standard input" : std::strerror(errno);
-            notifier.warning(kProgram,
-                             "cannot read the password file " + *args.passwordFile + ": " + reason);
+            if (fromInput) {
+                notifier.warning(kProgram, "cannot read the password from standard input");
+            } else {
+                notifier.warning(kProgram, "cannot read the password file " + *args.passwordFile +
+                                               ": " + std::strerror(line.error));
+            }
             return false;
         }
     } else {

@@ -107,6 +107,16 @@ TEST_F(Cli, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+    Write("a", test::BytesOf("abc"));
+    const char* const argv[] = {"kestrin-cli", "checksum", "a"};
+    std::istringstream in;
+    std::ostream broken(nullptr);  // every write sets badbit, as on a full disk or closed pipe
+    std::ostringstream err;
+    EXPECT_EQ(RunCli(3, argv, CliStreams{in, broken, err, ""}), 1);
+    EXPECT_EQ(err.str(), "kestrin-cli: cannot write to standard output\n");
+}
+
 TEST_F(Cli, ChecksumLinesMatchNettle) {
     std::filesystem::create_directory(At("sub"));
     const std::vector<std::pair<std::string, Bytes>> files = {
@@ -339,12 +349,18 @@ TEST_F(Cli, PasswordRulesUseTheDialogsMessages) {
         }
     }
 
-    const Result r = Run({"encode", "--password-file", "no such file", "p.txt"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "kestrin-cli: cannot read the password file no such file: No such file or "
-              "directory\n");
-    EXPECT_FALSE(Exists("crcopy_p.txt"));
+    std::filesystem::create_directory(At("folder"));
+    const std::pair<const char*, const char*> unreadable[] = {
+        {"no such file", "No such file or directory"},
+        {"folder", "Is a directory"},
+    };
+    for (const auto& [file, reason] : unreadable) {
+        const Result r = Run({"encode", "--password-file", file, "p.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kestrin-cli: cannot read the password file " + std::string(file) + ": " +
+                             reason + "\n");
+        EXPECT_FALSE(Exists("crcopy_p.txt"));
+    }
 }
 
 TEST_F(Cli, EncodeThenDecodeGivesThePlainFilesBack) {
