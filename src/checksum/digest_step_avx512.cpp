@@ -2,7 +2,8 @@
 // the rounds are long, so everything around them stays in registers: the keys come from H by
 // qword permutes and one two-table byte permute per key word, and the maps are applied with
 // word permutes and masks. The parts that depend on the block only (its share of the keys
-// and ψ^62(X)) are off that chain.
+// and ψ^62(X)) are off that chain, as long as they too stay out of memory: a vector load of
+// values just stored piecemeal would wait for those stores, and so for the step before.
 
 #include <array>
 #include <cstddef>
@@ -59,18 +60,6 @@ inline Quad StepA(const Quad& y) {
     return {{y.q[1], y.q[2], y.q[3], y.q[0] ^ y.q[1]}};
 }
 
-// The block's share of the four keys: V1 = X, V2 = A²(X), V3 = A⁴(X) ⊕ C3, V4 = A⁶(X) ⊕ A(C3);
-// the H side supplies H, A(H), A²(H) and A³(H), since A is linear.
-inline void BlockKeyShares(const uint8_t* x, const Quad& c3, const Quad& ac3, uint64_t out[16]) {
-    Quad v = LoadQuad(x);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const Quad& extra = i == 2 ? c3 : i == 3 ? ac3 : Quad{};
-        for (std::size_t r = 0; r < 4; ++r)
-            out[4 * i + r] = v.q[r] ^ extra.q[r];
-        v = StepA(StepA(v));
-    }
-}
-
 }  // namespace
 
 }  // namespace kestrin::digest_detail
@@ -100,6 +89,21 @@ inline __m512i FoldHalves(__m512i acc) {
 
 void HashStepsAvx512Impl(uint8_t h[32], const uint8_t* blocks, std::size_t count, const Quad& c3,
                          const Quad& ac3) {
+    // The block's share of the four keys, since A is linear: V1 = X, V2 = A²(X),
+    // V3 = A⁴(X) ⊕ C3, V4 = A⁶(X) ⊕ A(C3), each qword a xor of up to three of X's. The H side
+    // supplies H, A(H), A²(H) and A³(H).
+    const __m512i first12x = _mm512_setr_epi64(0, 1, 2, 3, 2, 3, 0, 1);
+    const __m512i second12x = _mm512_setr_epi64(0, 0, 0, 0, 0, 0, 1, 2);
+    const __mmask8 mask12x = 0xC0;
+    const __m512i first34x = _mm512_setr_epi64(0, 1, 2, 3, 2, 3, 0, 1);
+    const __m512i second34x = _mm512_setr_epi64(1, 2, 3, 0, 3, 0, 2, 3);
+    const __m512i third34x = _mm512_setr_epi64(0, 0, 0, 1, 0, 1, 0, 0);
+    const __mmask8 mask34x = 0x28;
+    const __m512i constants34 = _mm512_setr_epi64(
+        static_cast<long long>(c3.q[0]), static_cast<long long>(c3.q[1]),
+        static_cast<long long>(c3.q[2]), static_cast<long long>(c3.q[3]),
+        static_cast<long long>(ac3.q[0]), static_cast<long long>(ac3.q[1]),
+        static_cast<long long>(ac3.q[2]), static_cast<long long>(ac3.q[3]));
     const avx512::Tables tables = avx512::LoadTables();
     __m512i pick[8];
     for (int t = 0; t < 8; ++t)
@@ -117,18 +121,24 @@ void HashStepsAvx512Impl(uint8_t h[32], const uint8_t* blocks, std::size_t count
         _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 0, 0, 0, 0, 0, 0, 0, 0);
 
     __m512i hv = _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(h)));
-    alignas(64) uint64_t shares[16];
     for (; count > 0; --count, blocks += 32) {
-        BlockKeyShares(blocks, c3, ac3, shares);
         const __m512i xv =
             _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blocks)));
+        const __m512i v12 =
+            _mm512_xor_si512(_mm512_permutexvar_epi64(first12x, xv),
+                             _mm512_maskz_permutexvar_epi64(mask12x, second12x, xv));
+        const __m512i v34 = _mm512_xor_si512(
+            _mm512_ternarylogic_epi64(_mm512_permutexvar_epi64(first34x, xv),
+                                      _mm512_permutexvar_epi64(second34x, xv),
+                                      _mm512_maskz_permutexvar_epi64(mask34x, third34x, xv), 0x96),
+            constants34);
         const __m512i w12 = _mm512_ternarylogic_epi64(
             _mm512_permutexvar_epi64(first12, hv),
-            _mm512_maskz_permutexvar_epi64(mask12, second12, hv), _mm512_load_si512(shares),
+            _mm512_maskz_permutexvar_epi64(mask12, second12, hv), v12,
             0x96);
         const __m512i w34 = _mm512_ternarylogic_epi64(
             _mm512_permutexvar_epi64(first34, hv),
-            _mm512_maskz_permutexvar_epi64(mask34, second34, hv), _mm512_load_si512(shares + 8),
+            _mm512_maskz_permutexvar_epi64(mask34, second34, hv), v34,
             0x96);
         __m512i keys[8];
         for (std::size_t j = 0; j < 8; ++j)

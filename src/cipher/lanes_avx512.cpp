@@ -20,16 +20,19 @@ using avx512::Tables;
 constexpr int kGroups = 2;
 constexpr std::size_t kBatch = 16 * kGroups;  // blocks per pass of EncryptBlocks
 
-// 16 blocks at `in` (128 bytes) as their N1 and N2 words.
-inline void LoadBlocks(const uint8_t* in, __m512i& n1, __m512i& n2) {
+// 16 blocks held 8 and 8 in `lo` and `hi` as their N1 and N2 words.
+inline void SplitWords(__m512i lo, __m512i hi, __m512i& n1, __m512i& n2) {
     const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
                                            28, 30);
     const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27,
                                           29, 31);
-    const __m512i lo = _mm512_loadu_si512(in);
-    const __m512i hi = _mm512_loadu_si512(in + 64);
     n1 = _mm512_permutex2var_epi32(lo, even, hi);
     n2 = _mm512_permutex2var_epi32(lo, odd, hi);
+}
+
+// 16 blocks at `in` (128 bytes) as their N1 and N2 words.
+inline void LoadBlocks(const uint8_t* in, __m512i& n1, __m512i& n2) {
+    SplitWords(_mm512_loadu_si512(in), _mm512_loadu_si512(in + 64), n1, n2);
 }
 
 inline void StoreBlocks(uint8_t* out, __m512i word0, __m512i word1) {
@@ -76,19 +79,26 @@ void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::s
         p[i] = blocks[i];
     __m512i g1[1] = {_mm512_loadu_si512(gamma1)};
     __m512i g2[1] = {_mm512_loadu_si512(gamma2)};
-    alignas(64) uint32_t w1[16], w2[16];
+    // The plain blocks go into registers without a trip through memory: a vector load of
+    // words just stored one by one would wait for those stores, on the chain of the rounds.
+    auto block = [&p](std::size_t i) {
+        uint64_t v;
+        std::memcpy(&v, p[i], 8);
+        return static_cast<long long>(v);
+    };
+    alignas(64) uint8_t coded[128];
     for (std::size_t s = 0; s < steps; ++s) {
+        const __m512i lo = _mm512_setr_epi64(block(0), block(1), block(2), block(3), block(4),
+                                             block(5), block(6), block(7));
+        const __m512i hi = _mm512_setr_epi64(block(8), block(9), block(10), block(11),
+                                             block(12), block(13), block(14), block(15));
+        __m512i n1, n2;
+        SplitWords(lo, hi, n1, n2);
+        g1[0] = _mm512_xor_si512(g1[0], n1);
+        g2[0] = _mm512_xor_si512(g2[0], n2);
+        StoreBlocks(coded, g1[0], g2[0]);
         for (std::size_t i = 0; i < 16; ++i) {
-            w1[i] = Load32Le(p[i]);
-            w2[i] = Load32Le(p[i] + 4);
-        }
-        g1[0] = _mm512_xor_si512(g1[0], _mm512_load_si512(w1));
-        g2[0] = _mm512_xor_si512(g2[0], _mm512_load_si512(w2));
-        _mm512_store_si512(w1, g1[0]);
-        _mm512_store_si512(w2, g2[0]);
-        for (std::size_t i = 0; i < 16; ++i) {
-            Store32Le(p[i], w1[i]);
-            Store32Le(p[i] + 4, w2[i]);
+            std::memcpy(p[i], coded + 8 * i, 8);
             p[i] += strides[i];
         }
         Encrypt<1>(t, k, g1, g2);

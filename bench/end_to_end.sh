@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# End-to-end figures: kestrin-cli encode and decode of a 256 MB page-cached file (best of three
+# runs each), beside the one-thread pure coding rates of core_bench in the same run, and the
+# peak resident memory of encoding and decoding a 4 GiB sparse file.
+#
+#   bench/end_to_end.sh [BUILD_DIR] [WORK_DIR]
+#
+# BUILD_DIR defaults to build/release (configured with -DKESTRIN_BUILD_BENCH=ON); WORK_DIR,
+# where the files are made and removed again, to $TMPDIR or /tmp. Needs about 9 GB free there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build/release}")
+work=${2:-${TMPDIR:-/tmp}}
+cli=$build/src/cli/kestrin-cli
+bench=$build/bench/core_bench
+dir=$(mktemp -d "$work/kestrin-e2e.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+
+now() { date +%s.%N; }
+best_seconds() {  # command... -> the shortest wall time of three runs
+    local best=
+    for _ in 1 2 3; do
+        local t0 t1
+        t0=$(now)
+        "$@" >/dev/null
+        t1=$(now)
+        best=$(awk -v a="$t0" -v b="$t1" -v best="$best" \
+            'BEGIN { t = b - a; print (best == "" || t < best) ? t : best }')
+    done
+    echo "$best"
+}
+peak_rss_mb() {  # command... -> the command's peak resident set size in MB
+    python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+print("%.1f" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024))' "$@"
+}
+
+printf 'benchmark7\n' >"$dir/password"
+size=$((256 * 1000 * 1000))
+head -c "$size" /dev/urandom >"$dir/big"
+cat "$dir/big" >/dev/null
+cd "$dir"
+encode=$(best_seconds "$cli" encode --password-file password --force big)
+decode=$(best_seconds "$cli" decode --password-file password --force crcopy_big)
+cmp -s big crcopy_big && { echo "decode did not change the bytes" >&2; exit 1; }
+
+# One-thread coding rates from the same run: 16 chunks side by side, and chunk decoding.
+"$bench" --benchmark_filter='CfbEncode16Chunks|CfbDecodeChunk' --benchmark_out=rates.csv \
+    --benchmark_out_format=csv >/dev/null 2>&1
+pure=$(python3 -c '
+import csv, sys
+rows = list(csv.DictReader(line for line in open("rates.csv") if line[0] in "\"n"))
+rates = {r["name"]: float(r["bytes_per_second"]) / 1e6 for r in rows if r["bytes_per_second"]}
+print(max(v for k, v in rates.items() if "Encode16" in k),
+      max(v for k, v in rates.items() if "Decode" in k))')
+read -r pure_encode pure_decode <<<"$pure"
+
+awk -v s="$size" -v e="$encode" -v d="$decode" -v pe="$pure_encode" -v pd="$pure_decode" 'BEGIN {
+    printf "%-44s %9s %14s %7s\n", "end to end, 256 MB page-cached file", "MB/s", "pure MB/s", "ratio"
+    printf "%-44s %9.0f %14.0f %6.0f%%\n", "kestrin-cli encode (copy)", s / e / 1e6, pe, 100 * s / e / 1e6 / pe
+    printf "%-44s %9.0f %14.0f %6.0f%%\n", "kestrin-cli decode (copy mode)", s / d / 1e6, pd, 100 * s / d / 1e6 / pd
+}'
+rm -f big crcopy_big
+
+truncate -s 4G sparse
+printf '%-44s %9s MB\n' "peak RSS, kestrin-cli encode of 4 GiB sparse" \
+    "$(peak_rss_mb "$cli" encode --password-file password --force sparse)"
+rm -f sparse
+printf '%-44s %9s MB\n' "peak RSS, kestrin-cli decode of 4 GiB" \
+    "$(peak_rss_mb "$cli" decode --password-file password --force crcopy_sparse)"
