@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end figures: kestrin-cli encode and decode of a 256 MB page-cached file (best of three
-# runs each), beside the one-thread pure coding rates of core_bench in the same run, and the
+# runs each, into a new output file), beside the one-thread pure coding rates of core_bench in the same run, and the
 # peak resident memory of encoding and decoding a 4 GiB sparse file.
 #
 #   bench/end_to_end.sh [BUILD_DIR] [WORK_DIR]
@@ -17,10 +17,13 @@ dir=$(mktemp -d "$work/kestrin-e2e.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
 now() { date +%s.%N; }
-best_seconds() {  # command... -> the shortest wall time of three runs
-    local best=
+best_seconds() {  # output command... -> the shortest wall time of three runs
+    local best= output=$1
+    shift
     for _ in 1 2 3; do
         local t0 t1
+        rm -f "$output"  # a new output each time, as a first run makes it
+        sync
         t0=$(now)
         "$@" >/dev/null
         t1=$(now)
@@ -40,9 +43,10 @@ size=$((256 * 1000 * 1000))
 head -c "$size" /dev/urandom >"$dir/big"
 cat "$dir/big" >/dev/null
 cd "$dir"
-encode=$(best_seconds "$cli" encode --password-file password --force big)
-decode=$(best_seconds "$cli" decode --password-file password --force crcopy_big)
-cmp -s big crcopy_big && { echo "decode did not change the bytes" >&2; exit 1; }
+sum=$(sha256sum <big)
+encode=$(best_seconds crcopy_big "$cli" encode --password-file password big)
+decode=$(best_seconds big "$cli" decode --password-file password crcopy_big)
+[ "$(sha256sum <big)" = "$sum" ] || { echo "decoding did not give the file back" >&2; exit 1; }
 
 # One-thread coding rates from the same run: 16 chunks side by side, and chunk decoding.
 "$bench" --benchmark_filter='CfbEncode16Chunks|CfbDecodeChunk' --benchmark_out=rates.csv \

@@ -14,25 +14,38 @@ namespace kestrin {
 
 namespace {
 
-constexpr std::size_t kBatchBytes = ChunkPipeline::kBatchChunks * kCfbChunkSize;
+void Code(CodingDirection direction, uint8_t* data, std::size_t bytes, const uint8_t key[32],
+          const uint8_t startVector[8]) {
+    if (direction == CodingDirection::Encode)
+        CfbEncodeChunks(data, bytes, startVector, key);
+    else
+        CfbDecodeChunks(data, bytes, startVector, key);
+}
 
 }  // namespace
 
-std::size_t ChunkPipeline::WorkersFor(int64_t length) {
-    if (length <= static_cast<int64_t>(kBatchBytes))
-        return 0;
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
+ChunkPipeline::Plan ChunkPipeline::PlanFor(int64_t length, CodingDirection direction) {
+    // Encoding wants 16 chunks side by side, one per lane; decoding codes chunk by chunk, so
+    // smaller batches let more of them be read ahead and written back in the same memory.
+    Plan plan;
+    plan.batchChunks = direction == CodingDirection::Encode ? 16 : 8;
+    if (length <= static_cast<int64_t>(plan.batchChunks * kCfbChunkSize))
+        return plan;
+    plan.workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
+    plan.batches = direction == CodingDirection::Encode ? 3 : 6;
+    return plan;
 }
 
-bool ChunkPipeline::Allocate(int64_t length, std::size_t workers, std::size_t batchChunks) {
+bool ChunkPipeline::Allocate(int64_t length, const Plan& plan) {
     m_slots.clear();
     m_length = std::max<int64_t>(length, 0);
-    const auto batchBytes = static_cast<int64_t>(std::max<std::size_t>(batchChunks, 1) * kCfbChunkSize);
+    const auto batchBytes =
+        static_cast<int64_t>(std::max<std::size_t>(plan.batchChunks, 1) * kCfbChunkSize);
     m_capacity = static_cast<std::size_t>(std::min<int64_t>(m_length, batchBytes));
-    m_workers = workers;
+    m_workers = plan.workers;
     if (m_length == 0)
         return true;
-    std::vector<Slot> slots(workers + 1);
+    std::vector<Slot> slots(plan.workers == 0 ? 1 : std::max<std::size_t>(plan.batches, 1));
     for (Slot& slot : slots) {
         slot.data.reset(new (std::nothrow) uint8_t[m_capacity]);
         if (!slot.data)
@@ -42,22 +55,92 @@ bool ChunkPipeline::Allocate(int64_t length, std::size_t workers, std::size_t ba
     return true;
 }
 
+void ChunkPipeline::ReadInto(Slot& slot, int64_t& offset, const Reader& read) const {
+    const auto wanted = static_cast<std::size_t>(
+        std::min<int64_t>(static_cast<int64_t>(m_capacity), m_length - offset));
+    const std::size_t got = read(slot.data.get(), wanted);
+    slot.offset = offset;
+    slot.coded = false;
+    slot.readFailed = got < wanted;
+    slot.bytes = slot.readFailed ? got / kCfbChunkSize * kCfbChunkSize : wanted;
+    offset += static_cast<int64_t>(slot.bytes);
+}
+
+PipelineResult ChunkPipeline::RunHere(CodingDirection direction, const uint8_t key[32],
+                                      const uint8_t startVector[8], const Reader& read,
+                                      const Writer& write) {
+    Slot& slot = m_slots.front();
+    for (int64_t offset = 0; offset < m_length;) {
+        ReadInto(slot, offset, read);
+        Code(direction, slot.data.get(), slot.bytes, key, startVector);
+        if (slot.bytes > 0 && !write(slot.offset, slot.data.get(), slot.bytes))
+            return PipelineResult::WriteFailed;
+        if (slot.readFailed)
+            return PipelineResult::ReadFailed;
+    }
+    return PipelineResult::Done;
+}
+
 PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[32],
                                   const uint8_t startVector[8], const Reader& read,
                                   const Writer& write) {
-    auto code = [&](Slot& slot) {
-        if (direction == CodingDirection::Encode)
-            CfbEncodeChunks(slot.data.get(), slot.bytes, startVector, key);
-        else
-            CfbDecodeChunks(slot.data.get(), slot.bytes, startVector, key);
-    };
+    if (m_length == 0)
+        return PipelineResult::Done;
+    if (m_workers == 0)
+        return RunHere(direction, key, startVector, read, write);
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Slot*> toCode;
+    std::deque<Slot*> idle;      // free for the reader
+    std::deque<Slot*> toCode;    // read, waiting for a worker
+    std::deque<Slot*> inFlight;  // read, in file order, until written
+    bool readDone = false;
     bool stop = false;
+    for (Slot& slot : m_slots)
+        idle.push_back(&slot);
+
+    auto reader = [&] {
+        int64_t offset = 0;
+        for (bool last = false; !last;) {
+            Slot* slot;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || !idle.empty(); });
+                if (stop)
+                    return;
+                slot = idle.front();
+                idle.pop_front();
+            }
+            ReadInto(*slot, offset, read);
+            last = slot->readFailed || offset == m_length;
+            {
+                const std::lock_guard lock(mutex);
+                toCode.push_back(slot);
+                inFlight.push_back(slot);
+                readDone = last;
+            }
+            changed.notify_all();
+        }
+    };
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || !toCode.empty(); });
+            if (stop)
+                return;
+            Slot* slot = toCode.front();
+            toCode.pop_front();
+            lock.unlock();
+            Code(direction, slot->data.get(), slot->bytes, key, startVector);
+            lock.lock();
+            slot->coded = true;
+            changed.notify_all();
+        }
+    };
+
     std::vector<std::thread> threads;
-    // Declared after what the workers use, so it stops and joins them first on every return.
+    // Declared after everything the threads use, so it stops and joins them first on every
+    // return.
     struct Joiner {
         std::mutex& mutex;
         std::condition_variable& changed;
@@ -73,75 +156,44 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
                 thread.join();
         }
     } joiner{mutex, changed, stop, threads};
-
-    auto work = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return stop || !toCode.empty(); });
-            if (stop)
-                return;
-            Slot* slot = toCode.front();
-            toCode.pop_front();
-            lock.unlock();
-            code(*slot);
-            lock.lock();
-            slot->coded = true;
-            changed.notify_all();
-        }
-    };
     try {
-        while (threads.size() < m_workers)
-            threads.emplace_back(work);
+        threads.emplace_back(reader);
+        while (threads.size() < m_workers + 1)
+            threads.emplace_back(worker);
     } catch (const std::system_error&) {
-        // Fewer threads than asked for: those that started code, or this thread does.
-    }
-    const bool codeHere = threads.empty();
-
-    std::vector<Slot*> idle;
-    for (Slot& slot : m_slots)
-        idle.push_back(&slot);
-    std::deque<Slot*> inFlight;  // in file order
-    int64_t offset = 0;
-    bool readEnded = m_length == 0;
-    for (;;) {
-        if (!readEnded && !idle.empty()) {
-            Slot* slot = idle.back();
-            idle.pop_back();
-            const auto wanted = static_cast<std::size_t>(std::min<int64_t>(
-                static_cast<int64_t>(m_capacity), m_length - offset));
-            const std::size_t got = read(slot->data.get(), wanted);
-            slot->offset = offset;
-            slot->coded = false;
-            slot->readFailed = got < wanted;
-            slot->bytes = slot->readFailed ? got / kCfbChunkSize * kCfbChunkSize : wanted;
-            offset += static_cast<int64_t>(slot->bytes);
-            readEnded = slot->readFailed || offset == m_length;
-            inFlight.push_back(slot);
-            if (codeHere) {
-                code(*slot);
-                slot->coded = true;
-            } else {
-                {
-                    const std::lock_guard lock(mutex);
-                    toCode.push_back(slot);
-                }
-                changed.notify_all();
-            }
-            continue;
+        // No threads to be had: stop those that started, then do it all here.
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
         }
-        if (inFlight.empty())
-            return PipelineResult::Done;
-        Slot* head = inFlight.front();
+        changed.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+        return RunHere(direction, key, startVector, read, write);
+    }
+
+    for (;;) {
+        Slot* head;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [head] { return head->coded; });
+            changed.wait(lock, [&] {
+                return inFlight.empty() ? readDone : inFlight.front()->coded;
+            });
+            if (inFlight.empty())
+                return PipelineResult::Done;
+            head = inFlight.front();
         }
         if (head->bytes > 0 && !write(head->offset, head->data.get(), head->bytes))
             return PipelineResult::WriteFailed;
         if (head->readFailed)
             return PipelineResult::ReadFailed;
-        inFlight.pop_front();
-        idle.push_back(head);
+        {
+            const std::lock_guard lock(mutex);
+            inFlight.pop_front();
+            idle.push_back(head);
+        }
+        changed.notify_all();
     }
 }
 

@@ -12,14 +12,20 @@ enum class CodingDirection { Encode, Decode };
 
 enum class PipelineResult { Done, ReadFailed, WriteFailed };
 
-// Codes a file's bytes chunk by chunk with reading, coding and writing overlapped. The calling
-// thread reads batches of up to kBatchChunks whole chunks ahead and writes the coded batches
-// back in file order; up to `workers` threads code batches meanwhile (encoding runs a batch's
-// chunks side by side). Memory is workers + 1 batch buffers, whatever the file's length: with
-// the two workers the file coders use, at most 3 × 16 = 48 chunk buffers of 1,000,000 bytes.
+// Codes a file's bytes chunk by chunk with reading, coding and writing overlapped: a reader
+// thread reads batches of whole chunks ahead, worker threads code them (encoding runs a
+// batch's chunks side by side), and the calling thread writes the coded batches back in file
+// order. A file of one batch is read, coded and written on the calling thread alone.
+// Memory is a fixed number of batch buffers, whatever the file's length: 48 chunk buffers of
+// 1,000,000 bytes at most (3 batches of 16 chunks encoding, 6 of 8 decoding).
 class ChunkPipeline {
 public:
-    static constexpr std::size_t kBatchChunks = 16;
+    // How a file is cut up and how many threads code it.
+    struct Plan {
+        std::size_t workers = 0;  // coding threads; 0: everything on the calling thread
+        std::size_t batchChunks = 16;
+        std::size_t batches = 1;  // buffers
+    };
 
     // Reads the next `size` bytes in file order; fewer only at a failure or the end.
     using Reader = std::function<std::size_t(uint8_t* buffer, std::size_t size)>;
@@ -30,15 +36,13 @@ public:
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-    // Threads worth starting for a file of `length` bytes: none for a single batch, else one
-    // per core, two at most.
-    [[nodiscard]] static std::size_t WorkersFor(int64_t length);
+    // The plan for a file of `length` bytes: one batch and no threads when it fits in one;
+    // else one coding thread per core, two at most.
+    [[nodiscard]] static Plan PlanFor(int64_t length, CodingDirection direction);
 
-    // Reserves the buffers for coding `length` bytes with `workers` threads (0: the calling
-    // thread codes), batches of `batchChunks` chunks. False when memory is short; nothing is
-    // kept then.
-    [[nodiscard]] bool Allocate(int64_t length, std::size_t workers,
-                                std::size_t batchChunks = kBatchChunks);
+    // Reserves the buffers for coding `length` bytes by `plan`. False when memory is short;
+    // nothing is kept then.
+    [[nodiscard]] bool Allocate(int64_t length, const Plan& plan);
 
     // Codes the `length` bytes given to Allocate, each chunk as one GostCfbEncode or
     // GostCfbDecode call from `startVector`. A read that comes up short ends the run with
@@ -57,6 +61,11 @@ private:
         bool readFailed = false;  // the read after those came up short
         bool coded = false;
     };
+
+    // Fills `slot` with the next batch from `offset` on, which it advances.
+    void ReadInto(Slot& slot, int64_t& offset, const Reader& read) const;
+    PipelineResult RunHere(CodingDirection direction, const uint8_t key[32],
+                           const uint8_t startVector[8], const Reader& read, const Writer& write);
 
     int64_t m_length = 0;
     std::size_t m_capacity = 0;

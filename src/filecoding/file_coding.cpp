@@ -190,7 +190,7 @@ bool EncodeFile(const std::string& path, std::string& password, Notifier& notifi
     if (!options.replaceExisting && PathExists(copyPath))
         return fail(kOutputExists, copyPath);
     ChunkPipeline pipeline;
-    if (!pipeline.Allocate(length, ChunkPipeline::WorkersFor(length)))
+    if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Encode)))
         return fail(kNoMemory, {});
     PendingOutput copy;
     if (!copy.Create(copyPath))
@@ -240,7 +240,7 @@ bool DecodeCopy(const std::string& path, const std::string& outputPath,
     if (length < 0)
         return fail(kDecodeLengthFailed, path);
     ChunkPipeline pipeline;
-    if (!pipeline.Allocate(length, ChunkPipeline::WorkersFor(length)))
+    if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Decode)))
         return fail(kNoMemory, {});
 
     switch (pipeline.Run(CodingDirection::Decode, material.key, material.startVector,
@@ -280,7 +280,7 @@ bool DecodeInPlace(const std::string& path, const KeyMaterial& material, Notifie
     if (length == 0)
         return true;
     ChunkPipeline pipeline;
-    if (!pipeline.Allocate(length, ChunkPipeline::WorkersFor(length)))
+    if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Decode)))
         return fail(kNoMemory, {});
 
     // Reads run ahead of the writes; each decoded batch goes back over its own coded bytes.

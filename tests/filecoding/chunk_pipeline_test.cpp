@@ -65,8 +65,9 @@ struct FakeFile {
 PipelineResult RunOn(FakeFile& file, CodingDirection direction, const Bytes& key,
                      std::size_t workers) {
     ChunkPipeline pipeline;
-    EXPECT_TRUE(
-        pipeline.Allocate(static_cast<int64_t>(file.source.size()), workers, kBatchChunks));
+    const ChunkPipeline::Plan plan{.workers = workers, .batchChunks = kBatchChunks,
+                                   .batches = workers + 1};
+    EXPECT_TRUE(pipeline.Allocate(static_cast<int64_t>(file.source.size()), plan));
     return pipeline.Run(direction, key.data(), key.data(), file.Reader(), file.Writer());
 }
 
@@ -144,13 +145,25 @@ TEST(ChunkPipeline, AFailedWriteEndsAtOnceAndNothingAfterItIsWritten) {
     }
 }
 
-TEST(ChunkPipeline, ThreadsOnlyForFilesOverOneBatch) {
-    const auto batch = static_cast<int64_t>(ChunkPipeline::kBatchChunks * kChunk);
-    EXPECT_EQ(ChunkPipeline::WorkersFor(0), 0u);
-    EXPECT_EQ(ChunkPipeline::WorkersFor(batch), 0u);
-    const std::size_t workers = ChunkPipeline::WorkersFor(batch + 1);
-    EXPECT_GE(workers, 1u);
-    EXPECT_LE(workers, 2u);
+TEST(ChunkPipeline, ThreadsOnlyForFilesOverOneBatchAndNeverOver48ChunkBuffers) {
+    for (const CodingDirection direction : {CodingDirection::Encode, CodingDirection::Decode}) {
+        const ChunkPipeline::Plan single = ChunkPipeline::PlanFor(0, direction);
+        const auto batch = static_cast<int64_t>(single.batchChunks * kChunk);
+        for (const int64_t length : {int64_t{0}, int64_t{1}, batch}) {
+            const ChunkPipeline::Plan plan = ChunkPipeline::PlanFor(length, direction);
+            EXPECT_EQ(plan.workers, 0u);
+            EXPECT_EQ(plan.batches, 1u);
+        }
+        for (const int64_t length : {batch + 1, int64_t{1} << 40}) {
+            const ChunkPipeline::Plan plan = ChunkPipeline::PlanFor(length, direction);
+            EXPECT_GE(plan.workers, 1u);
+            EXPECT_LE(plan.workers, 2u);
+            EXPECT_GE(plan.batches, plan.workers + 1) << "a batch to read or write beside those coded";
+            EXPECT_LE(plan.batches * plan.batchChunks, 48u);
+        }
+    }
+    EXPECT_EQ(ChunkPipeline::PlanFor(int64_t{1} << 40, CodingDirection::Encode).batchChunks,
+              16u) << "encoding fills the 16 lanes";
 }
 
 }  // namespace

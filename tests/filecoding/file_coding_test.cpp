@@ -428,8 +428,8 @@ TEST_F(FileCodingTest, FailedWritesAreReportedAndLeaveNoHalfWrittenOutput) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
 }
 
-// Files over one batch of 16 chunks go through the threaded pipeline: 35 chunks and a tail
-// make three batches, the last one partly filled.
+// Files over one batch go through the threaded pipeline: 35 chunks and a tail make three
+// batches of 16 to encode and five of 8 to decode, the last one partly filled.
 constexpr std::size_t kManyBatches = 35 * kChunkSize + 4'321;
 
 TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
@@ -450,7 +450,7 @@ TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
 TEST_F(FileCodingTest, FailuresInALaterBatchAreReportedOnceAfterTheChunksBeforeThem) {
     const Bytes plain = test::PseudoRandomBytes(kManyBatches, 15);
     const Bytes coded = ReferenceCoding(true, plain, "secret7");
-    constexpr std::size_t kLimit = 20 * kChunkSize + 500'000;  // inside chunk 20, batch 2
+    constexpr std::size_t kLimit = 20 * kChunkSize + 500'000;  // inside chunk 20, a later batch
     WriteFileBytes(dir / "a", plain);
     {
         ReadLimit limit(kLimit);
