@@ -35,10 +35,9 @@ void KeyWords(const Quad& u, const Quad& v, std::size_t i, uint32_t keyWords[8][
         w[r] = u.q[r] ^ v.q[r];
     for (std::size_t j = 0; j < 8; ++j) {
         const unsigned shift = static_cast<unsigned>(8 * j);
-        keyWords[j][i] = static_cast<uint32_t>((w[0] >> shift & 0xFF) |
-                                               (w[1] >> shift & 0xFF) << 8 |
-                                               (w[2] >> shift & 0xFF) << 16 |
-                                               (w[3] >> shift & 0xFF) << 24);
+        keyWords[j][i] =
+            static_cast<uint32_t>((w[0] >> shift & 0xFF) | (w[1] >> shift & 0xFF) << 8 |
+                                  (w[2] >> shift & 0xFF) << 16 | (w[3] >> shift & 0xFF) << 24);
     }
 }
 

@@ -99,11 +99,11 @@ void HashStepsAvx512Impl(uint8_t h[32], const uint8_t* blocks, std::size_t count
     const __m512i second34x = _mm512_setr_epi64(1, 2, 3, 0, 3, 0, 2, 3);
     const __m512i third34x = _mm512_setr_epi64(0, 0, 0, 1, 0, 1, 0, 0);
     const __mmask8 mask34x = 0x28;
-    const __m512i constants34 = _mm512_setr_epi64(
-        static_cast<long long>(c3.q[0]), static_cast<long long>(c3.q[1]),
-        static_cast<long long>(c3.q[2]), static_cast<long long>(c3.q[3]),
-        static_cast<long long>(ac3.q[0]), static_cast<long long>(ac3.q[1]),
-        static_cast<long long>(ac3.q[2]), static_cast<long long>(ac3.q[3]));
+    const __m512i constants34 =
+        _mm512_setr_epi64(static_cast<long long>(c3.q[0]), static_cast<long long>(c3.q[1]),
+                          static_cast<long long>(c3.q[2]), static_cast<long long>(c3.q[3]),
+                          static_cast<long long>(ac3.q[0]), static_cast<long long>(ac3.q[1]),
+                          static_cast<long long>(ac3.q[2]), static_cast<long long>(ac3.q[3]));
     const avx512::Tables tables = avx512::LoadTables();
     __m512i pick[8];
     for (int t = 0; t < 8; ++t)
@@ -134,16 +134,14 @@ void HashStepsAvx512Impl(uint8_t h[32], const uint8_t* blocks, std::size_t count
             constants34);
         const __m512i w12 = _mm512_ternarylogic_epi64(
             _mm512_permutexvar_epi64(first12, hv),
-            _mm512_maskz_permutexvar_epi64(mask12, second12, hv), v12,
-            0x96);
+            _mm512_maskz_permutexvar_epi64(mask12, second12, hv), v12, 0x96);
         const __m512i w34 = _mm512_ternarylogic_epi64(
             _mm512_permutexvar_epi64(first34, hv),
-            _mm512_maskz_permutexvar_epi64(mask34, second34, hv), v34,
-            0x96);
+            _mm512_maskz_permutexvar_epi64(mask34, second34, hv), v34, 0x96);
         __m512i keys[8];
         for (std::size_t j = 0; j < 8; ++j)
-            keys[j] = _mm512_permutex2var_epi8(w12, _mm512_loadu_si512(kKeyIndexes.data() + 64 * j),
-                                               w34);
+            keys[j] =
+                _mm512_permutex2var_epi8(w12, _mm512_loadu_si512(kKeyIndexes.data() + 64 * j), w34);
         __m512i a[1] = {_mm512_permutexvar_epi32(evenWords, hv)};
         __m512i b[1] = {_mm512_permutexvar_epi32(oddWords, hv)};
         __m512i mixed = XorMapped(_mm512_setzero_si512(), hv, pick, kColumns61);

@@ -45,8 +45,7 @@ inline uint16_t Row(const uint16_t in[16], std::index_sequence<I...>) {
 
 template <const WordMap& M, std::size_t... J>
 inline void XorRows(const uint16_t in[16], uint16_t out[16], std::index_sequence<J...>) {
-    ((out[J] = static_cast<uint16_t>(out[J] ^ Row<M, J>(in, std::make_index_sequence<16>{}))),
-     ...);
+    ((out[J] = static_cast<uint16_t>(out[J] ^ Row<M, J>(in, std::make_index_sequence<16>{}))), ...);
 }
 
 }  // namespace psi_detail

@@ -23,8 +23,8 @@ constexpr std::array<uint8_t, 64> SboxRows(int first, int shift) {
     std::array<uint8_t, 64> t{};
     for (std::size_t k = 0; k < 4; ++k)
         for (std::size_t n = 0; n < 16; ++n)
-            t[16 * k + n] = static_cast<uint8_t>(
-                g_sbox[2 * k + static_cast<std::size_t>(first)][n] << shift);
+            t[16 * k + n] =
+                static_cast<uint8_t>(g_sbox[2 * k + static_cast<std::size_t>(first)][n] << shift);
     return t;
 }
 inline constexpr std::array<uint8_t, 64> kLowRows = SboxRows(0, 0);
@@ -47,8 +47,7 @@ inline Tables LoadTables() {
 
 // y xor f(x + key) for G independent register groups.
 template <int G>
-inline void Round(const Tables& t, const __m512i (&x)[G], __m512i (&y)[G],
-                                 __m512i key) {
+inline void Round(const Tables& t, const __m512i (&x)[G], __m512i (&y)[G], __m512i key) {
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
         const __m512i sum = _mm512_add_epi32(x[g], key);
@@ -65,8 +64,7 @@ inline void Round(const Tables& t, const __m512i (&x)[G], __m512i (&y)[G],
 // The 32 rounds on G groups of 16 blocks; a holds N1 and b N2 on entry, and on return a holds
 // output word 0 and b output word 1. key[j] holds key word j for every lane.
 template <int G>
-inline void Encrypt(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G],
-                                   __m512i (&b)[G]) {
+inline void Encrypt(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], __m512i (&b)[G]) {
 #pragma GCC unroll 3
     for (int pass = 0; pass < 3; ++pass) {
 #pragma GCC unroll 4

@@ -74,8 +74,8 @@ std::size_t LaneCount(LanePath path) {
     return lanes::KernelFor(path).lanes;
 }
 
-void GostEncryptBlocks(const uint8_t key[32], const uint8_t* in, uint8_t* out,
-                       std::size_t count, LanePath path) {
+void GostEncryptBlocks(const uint8_t key[32], const uint8_t* in, uint8_t* out, std::size_t count,
+                       LanePath path) {
     uint32_t words[8];
     LoadKey(key, words);
     lanes::KernelFor(path).encryptBlocks(words, in, out, count);

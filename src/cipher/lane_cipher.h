@@ -26,8 +26,8 @@ enum class LanePath { Scalar, Avx2, Avx512 };
 // Encrypts `count` independent 8-byte blocks from `in` into `out` under `key`, each exactly as
 // GostEncryptBlockUnder would. `in` and `out` are either the same bytes or do not overlap.
 // Does not touch g_pKey. Cannot fail. `path` must be supported.
-void GostEncryptBlocks(const uint8_t key[32], const uint8_t* in, uint8_t* out,
-                       std::size_t count, LanePath path = FastestLanePath());
+void GostEncryptBlocks(const uint8_t key[32], const uint8_t* in, uint8_t* out, std::size_t count,
+                       LanePath path = FastestLanePath());
 
 // Four blocks under four keys, for the digest's step: keyWords[j][i] is word j (little-endian
 // bytes 4j..4j+3) of key i; block i is (n1[i], n2[i]) on input and its encryption, output

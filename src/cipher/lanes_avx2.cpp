@@ -50,8 +50,7 @@ inline __m256i RoundFunction(const Tables& t, __m256i x) {
 #pragma GCC unroll 3
     for (int k = 1; k < 4; ++k) {
         s = _mm256_or_si256(s, _mm256_shuffle_epi8(t.low[k], _mm256_or_si256(lo, t.outside[k])));
-        s = _mm256_or_si256(s,
-                            _mm256_shuffle_epi8(t.high[k], _mm256_or_si256(hi, t.outside[k])));
+        s = _mm256_or_si256(s, _mm256_shuffle_epi8(t.high[k], _mm256_or_si256(hi, t.outside[k])));
     }
     return _mm256_or_si256(_mm256_slli_epi32(s, 11), _mm256_srli_epi32(s, 21));
 }
@@ -170,7 +169,8 @@ void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) 
     const Tables t = LoadTables();
     __m256i k[8];
     for (int j = 0; j < 8; ++j)
-        k[j] = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keyWords[j])));
+        k[j] =
+            _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keyWords[j])));
     __m256i a[1] = {_mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n1)))};
     __m256i b[1] = {_mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n2)))};
     Encrypt<1>(t, k, a, b);

@@ -22,10 +22,10 @@ constexpr std::size_t kBatch = 16 * kGroups;  // blocks per pass of EncryptBlock
 
 // 16 blocks held 8 and 8 in `lo` and `hi` as their N1 and N2 words.
 inline void SplitWords(__m512i lo, __m512i hi, __m512i& n1, __m512i& n2) {
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
-                                           28, 30);
-    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27,
-                                          29, 31);
+    const __m512i even =
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd =
+        _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     n1 = _mm512_permutex2var_epi32(lo, even, hi);
     n2 = _mm512_permutex2var_epi32(lo, odd, hi);
 }
@@ -36,10 +36,9 @@ inline void LoadBlocks(const uint8_t* in, __m512i& n1, __m512i& n2) {
 }
 
 inline void StoreBlocks(uint8_t* out, __m512i word0, __m512i word1) {
-    const __m512i first = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22,
-                                            7, 23);
-    const __m512i second = _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14,
-                                             30, 15, 31);
+    const __m512i first = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i second =
+        _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
     _mm512_storeu_si512(out, _mm512_permutex2var_epi32(word0, first, word1));
     _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi32(word0, second, word1));
 }
@@ -90,8 +89,8 @@ void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::s
     for (std::size_t s = 0; s < steps; ++s) {
         const __m512i lo = _mm512_setr_epi64(block(0), block(1), block(2), block(3), block(4),
                                              block(5), block(6), block(7));
-        const __m512i hi = _mm512_setr_epi64(block(8), block(9), block(10), block(11),
-                                             block(12), block(13), block(14), block(15));
+        const __m512i hi = _mm512_setr_epi64(block(8), block(9), block(10), block(11), block(12),
+                                             block(13), block(14), block(15));
         __m512i n1, n2;
         SplitWords(lo, hi, n1, n2);
         g1[0] = _mm512_xor_si512(g1[0], n1);
@@ -111,7 +110,8 @@ void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) 
     const Tables t = avx512::LoadTables();
     __m512i k[8];
     for (int j = 0; j < 8; ++j)
-        k[j] = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keyWords[j])));
+        k[j] =
+            _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keyWords[j])));
     __m512i a[1] = {_mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n1)))};
     __m512i b[1] = {_mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n2)))};
     Encrypt<1>(t, k, a, b);

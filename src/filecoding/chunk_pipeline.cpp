@@ -177,9 +177,8 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
         Slot* head;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] {
-                return inFlight.empty() ? readDone : inFlight.front()->coded;
-            });
+            changed.wait(lock,
+                         [&] { return inFlight.empty() ? readDone : inFlight.front()->coded; });
             if (inFlight.empty())
                 return PipelineResult::Done;
             head = inFlight.front();

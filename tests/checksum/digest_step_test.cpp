@@ -56,9 +56,8 @@ TEST(PsiMaps, StraightLineXorsFollowTheirMaps) {
         const WordMap* map;
         void (*apply)(const uint16_t*, uint16_t*);
     };
-    const Case cases[] = {{&kPsi61, XorMapped<kPsi61>},
-                          {&kPsi62, XorMapped<kPsi62>},
-                          {&kPsi74, XorMapped<kPsi74>}};
+    const Case cases[] = {
+        {&kPsi61, XorMapped<kPsi61>}, {&kPsi62, XorMapped<kPsi62>}, {&kPsi74, XorMapped<kPsi74>}};
     for (const Case& c : cases) {
         auto out = base;
         c.apply(in.data(), out.data());
@@ -74,8 +73,7 @@ std::string PathName(const testing::TestParamInfo<LanePath>& info) {
     return LanePathName(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Supported, DigestPaths, testing::ValuesIn(SupportedLanePaths()),
-                         PathName);
+INSTANTIATE_TEST_SUITE_P(Supported, DigestPaths, testing::ValuesIn(SupportedLanePaths()), PathName);
 
 TEST_P(DigestPaths, StepsEqualTheReferenceStepOneByOne) {
     std::vector<Bytes> starts = {Bytes(32, 0), Bytes(32, 0xFF)};

@@ -28,8 +28,7 @@ std::string PathName(const testing::TestParamInfo<LanePath>& info) {
     return LanePathName(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Supported, ChunkCoding, testing::ValuesIn(SupportedLanePaths()),
-                         PathName);
+INSTANTIATE_TEST_SUITE_P(Supported, ChunkCoding, testing::ValuesIn(SupportedLanePaths()), PathName);
 
 struct LengthCase {
     const char* what;
@@ -57,8 +56,8 @@ TEST_P(ChunkCoding, EveryChunkEqualsOneReferenceCall) {
     for (uint64_t keySeed : {1u, 2u}) {
         const Bytes key = test::PseudoRandomBytes(32, keySeed);
         // The program's start vector is key[0..7]; another one must serve as well.
-        const Bytes sv = keySeed == 1 ? Bytes(key.begin(), key.begin() + 8)
-                                      : test::PseudoRandomBytes(8, 99);
+        const Bytes sv =
+            keySeed == 1 ? Bytes(key.begin(), key.begin() + 8) : test::PseudoRandomBytes(8, 99);
         for (const LengthCase& c : kLengths) {
             if (keySeed == 2 && c.length > 4 * kChunk)
                 continue;  // the long cases once are enough

@@ -65,8 +65,8 @@ struct FakeFile {
 PipelineResult RunOn(FakeFile& file, CodingDirection direction, const Bytes& key,
                      std::size_t workers) {
     ChunkPipeline pipeline;
-    const ChunkPipeline::Plan plan{.workers = workers, .batchChunks = kBatchChunks,
-                                   .batches = workers + 1};
+    const ChunkPipeline::Plan plan{
+        .workers = workers, .batchChunks = kBatchChunks, .batches = workers + 1};
     EXPECT_TRUE(pipeline.Allocate(static_cast<int64_t>(file.source.size()), plan));
     return pipeline.Run(direction, key.data(), key.data(), file.Reader(), file.Writer());
 }
@@ -91,14 +91,12 @@ TEST(ChunkPipeline, CodesEveryChunkAsTheReferenceOnAnyNumberOfThreads) {
         for (const std::size_t workers : {0u, 1u, 2u}) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << workers << " workers");
             FakeFile encoding(plain);
-            ASSERT_EQ(RunOn(encoding, CodingDirection::Encode, key, workers),
-                      PipelineResult::Done);
+            ASSERT_EQ(RunOn(encoding, CodingDirection::Encode, key, workers), PipelineResult::Done);
             ASSERT_TRUE(encoding.written == coded);
             EXPECT_FALSE(encoding.outOfOrder);
 
             FakeFile decoding(coded);
-            ASSERT_EQ(RunOn(decoding, CodingDirection::Decode, key, workers),
-                      PipelineResult::Done);
+            ASSERT_EQ(RunOn(decoding, CodingDirection::Decode, key, workers), PipelineResult::Done);
             ASSERT_TRUE(decoding.written == plain);
         }
     }
@@ -109,11 +107,11 @@ TEST(ChunkPipeline, AShortReadEndsAfterTheWholeChunksBeforeItAreWritten) {
     const Bytes plain = test::PseudoRandomBytes(7 * kChunk + 5, 3);
     const Bytes coded = Reference(plain, CodingDirection::Encode, key);
     // In the first batch, at a chunk boundary, inside a later batch, in the tail.
-    for (const std::size_t readable : {std::size_t{0}, 2 * kChunk, kBatch + kChunk + 1,
-                                       7 * kChunk + 2}) {
+    for (const std::size_t readable :
+         {std::size_t{0}, 2 * kChunk, kBatch + kChunk + 1, 7 * kChunk + 2}) {
         for (const std::size_t workers : {0u, 2u}) {
-            SCOPED_TRACE(testing::Message() << "readable " << readable << ", " << workers
-                                            << " workers");
+            SCOPED_TRACE(testing::Message()
+                         << "readable " << readable << ", " << workers << " workers");
             FakeFile file(plain);
             file.readable = readable;
             EXPECT_EQ(RunOn(file, CodingDirection::Encode, key, workers),
@@ -132,8 +130,8 @@ TEST(ChunkPipeline, AFailedWriteEndsAtOnceAndNothingAfterItIsWritten) {
     const Bytes plain = Reference(coded, CodingDirection::Decode, key);
     for (const std::size_t failing : {0u, 1u, 2u}) {
         for (const std::size_t workers : {0u, 2u}) {
-            SCOPED_TRACE(testing::Message() << "write " << failing << " fails, " << workers
-                                            << " workers");
+            SCOPED_TRACE(testing::Message()
+                         << "write " << failing << " fails, " << workers << " workers");
             FakeFile file(coded);
             file.failingWrite = failing;
             EXPECT_EQ(RunOn(file, CodingDirection::Decode, key, workers),
@@ -158,12 +156,13 @@ TEST(ChunkPipeline, ThreadsOnlyForFilesOverOneBatchAndNeverOver48ChunkBuffers) {
             const ChunkPipeline::Plan plan = ChunkPipeline::PlanFor(length, direction);
             EXPECT_GE(plan.workers, 1u);
             EXPECT_LE(plan.workers, 2u);
-            EXPECT_GE(plan.batches, plan.workers + 1) << "a batch to read or write beside those coded";
+            EXPECT_GE(plan.batches, plan.workers + 1)
+                << "a batch to read or write beside those coded";
             EXPECT_LE(plan.batches * plan.batchChunks, 48u);
         }
     }
-    EXPECT_EQ(ChunkPipeline::PlanFor(int64_t{1} << 40, CodingDirection::Encode).batchChunks,
-              16u) << "encoding fills the 16 lanes";
+    EXPECT_EQ(ChunkPipeline::PlanFor(int64_t{1} << 40, CodingDirection::Encode).batchChunks, 16u)
+        << "encoding fills the 16 lanes";
 }
 
 }  // namespace
