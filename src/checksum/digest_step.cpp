@@ -90,6 +90,10 @@ void HashStepsPortable(uint8_t h[32], const uint8_t* blocks, std::size_t count, 
 
 }  // namespace
 
+LanePath FastestDigestPath() {
+    return LanePathSupported(LanePath::Avx512) ? LanePath::Avx512 : LanePath::Scalar;
+}
+
 void HashSteps(uint8_t h[32], const uint8_t* blocks, std::size_t count, LanePath path) {
     if (path == LanePath::Avx512)
         digest_detail::HashStepsAvx512(h, blocks, count);

@@ -1,9 +1,10 @@
 #pragma once
 
-// Many GOST 28147-89 block encryptions at once: a portable path that interleaves a few
-// blocks in general registers, an AVX2 path of 8 lanes and an AVX-512 (F, BW, VBMI) path of
-// 16 lanes that looks the S-box rows up with vpermb. Every path gives, block for block, the
-// bytes of GostEncryptBlock; which ones run depends on the processor, checked at run time.
+// Many GOST 28147-89 block encryptions at once: a portable path that interleaves 4 blocks in
+// general registers, an AVX2 path of 8 lanes per register (two registers in flight) and an
+// AVX-512 (F, BW, VBMI) path of 16 lanes that looks the S-box rows up with vpermb. Every path
+// gives, block for block, the bytes of GostEncryptBlock; which ones run depends on the processor,
+// checked at run time.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ enum class LanePath { Scalar, Avx2, Avx512 };
 // Every supported path, Scalar first.
 [[nodiscard]] std::vector<LanePath> SupportedLanePaths();
 [[nodiscard]] const char* LanePathName(LanePath path);
-// How many independent chains `path` advances side by side (4, 8 or 16).
+// How many independent chains `path` advances side by side (4 or 16).
 [[nodiscard]] std::size_t LaneCount(LanePath path);
 
 // Encrypts `count` independent 8-byte blocks from `in` into `out` under `key`, each exactly as

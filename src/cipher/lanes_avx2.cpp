@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kGroups = 2;
 constexpr std::size_t kBatch = 8 * kGroups;
+constexpr std::size_t kEncodeLanes = 16;
 
 struct Tables {
     __m256i low[4], high[4], outside[4], nibbles;
@@ -134,35 +135,54 @@ void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::
     std::memcpy(out + 8 * done, rest, 8 * (count - done));
 }
 
+// 16 chains in two registers, so that one's rounds fill the other's latency. The plain blocks
+// go into registers without a trip through memory: a vector load of words just stored one by
+// one would wait for those stores, on the chain of the rounds.
 void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::size_t strides[],
                     std::size_t steps, uint32_t gamma1[], uint32_t gamma2[]) {
     const Tables t = LoadTables();
     __m256i k[8];
     BroadcastKey(key, k);
-    uint8_t* p[8];
-    for (std::size_t i = 0; i < 8; ++i)
+    uint8_t* p[kEncodeLanes];
+    for (std::size_t i = 0; i < kEncodeLanes; ++i)
         p[i] = blocks[i];
-    __m256i g1[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(gamma1))};
-    __m256i g2[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(gamma2))};
-    alignas(32) uint32_t w1[8], w2[8];
+    __m256i g1[2], g2[2];
+    for (int g = 0; g < 2; ++g) {
+        g1[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gamma1 + 8 * g));
+        g2[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gamma2 + 8 * g));
+    }
+    auto block = [&p](std::size_t i) {
+        uint64_t v;
+        std::memcpy(&v, p[i], 8);
+        return static_cast<long long>(v);
+    };
+    alignas(32) uint8_t coded[8 * kEncodeLanes];
     for (std::size_t s = 0; s < steps; ++s) {
-        for (std::size_t i = 0; i < 8; ++i) {
-            w1[i] = Load32Le(p[i]);
-            w2[i] = Load32Le(p[i] + 4);
+        for (std::size_t g = 0; g < 2; ++g) {
+            const std::size_t first = 8 * g;
+            const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+            const __m256i lo =
+                _mm256_permutevar8x32_epi32(_mm256_setr_epi64x(block(first), block(first + 1),
+                                                               block(first + 2), block(first + 3)),
+                                            order);
+            const __m256i hi =
+                _mm256_permutevar8x32_epi32(_mm256_setr_epi64x(block(first + 4), block(first + 5),
+                                                               block(first + 6), block(first + 7)),
+                                            order);
+            g1[g] = _mm256_xor_si256(g1[g], _mm256_permute2x128_si256(lo, hi, 0x20));
+            g2[g] = _mm256_xor_si256(g2[g], _mm256_permute2x128_si256(lo, hi, 0x31));
+            StoreBlocks(coded + 64 * g, g1[g], g2[g]);
         }
-        g1[0] = _mm256_xor_si256(g1[0], _mm256_load_si256(reinterpret_cast<const __m256i*>(w1)));
-        g2[0] = _mm256_xor_si256(g2[0], _mm256_load_si256(reinterpret_cast<const __m256i*>(w2)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(w1), g1[0]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(w2), g2[0]);
-        for (std::size_t i = 0; i < 8; ++i) {
-            Store32Le(p[i], w1[i]);
-            Store32Le(p[i] + 4, w2[i]);
+        for (std::size_t i = 0; i < kEncodeLanes; ++i) {
+            std::memcpy(p[i], coded + 8 * i, 8);
             p[i] += strides[i];
         }
-        Encrypt<1>(t, k, g1, g2);
+        Encrypt<2>(t, k, g1, g2);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(gamma1), g1[0]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(gamma2), g2[0]);
+    for (int g = 0; g < 2; ++g) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gamma1 + 8 * g), g1[g]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gamma2 + 8 * g), g2[g]);
+    }
 }
 
 void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) {
@@ -187,7 +207,7 @@ void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) 
 namespace kestrin::lanes {
 
 const Kernel& Avx2Kernel() {
-    static constexpr Kernel kernel{8, EncryptBlocks, CfbEncodeLanes, EncryptFour};
+    static constexpr Kernel kernel{kEncodeLanes, EncryptBlocks, CfbEncodeLanes, EncryptFour};
     return kernel;
 }
 
