@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ui_screenshots <folder>\n");
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    // Taken before the current directory moves to the sample files.
+    const QDir folder(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     kestrin::test::TempDir dir;
     kestrin::test::CurrentDirGuard cwd(dir.Path());
     for (const char* name : {"report.txt", "photo.jpg"})
