@@ -58,6 +58,29 @@ TEST_F(QtChooser, AConfirmedChoiceGivesFullPathsAndMakesTheirFolderCurrent) {
     EXPECT_TRUE(modalOverOwner);
 }
 
+// The system chooser this replaces held 260 characters of result; this one has no such limit.
+TEST_F(QtChooser, TakesManyFilesWithLongNames) {
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "a rather long file name, number " + std::to_string(i) + ".dat";
+        test::WriteFileBytes((m_folder / name).string(), test::BytesOf(name));
+        names << QString("\"%1\"").arg(QString::fromStdString(name));
+    }
+    test::ModalAnswerer answerer;
+    answerer.OnDialog([&](QDialog* d) {
+        auto* chooser = qobject_cast<QFileDialog*>(d);
+        chooser->setDirectory(QString::fromStdString(m_folder.string()));
+        chooser->selectFile(names.join(' '));
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QtFileChooser chooser(&m_owner);
+    const auto chosen = chooser.ChooseFiles();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->size(), 40u);
+    for (const std::string& path : *chosen)
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+}
+
 TEST_F(QtChooser, ACancelGivesNothingAndKeepsTheCurrentDirectory) {
     test::ModalAnswerer answerer;
     answerer.OnDialog([&](QDialog* d) {

@@ -246,6 +246,35 @@ TEST(MainDialog, CommandsComeBackByEditingTheListOrChoosingNotByTypingAPassword)
     EXPECT_TRUE(rig.CommandsEnabled());
 }
 
+TEST(MainDialog, AShowExchangeNotifiesAListChangeOnlyWhenItWritesTheField) {
+    Rig rig;
+    const std::string longList = std::string(250, 'f') + ";abcdef";  // 257 bytes
+    struct Step {
+        const char* what;
+        std::string list;
+        bool enables;
+    };
+    const Step steps[] = {
+        {"the same short text", "missing", false},
+        {"another short text", "missing2", true},
+        {"a long text, first written", longList, true},
+        {"the same long text, written again", longList, true},
+    };
+    rig.Fill("missing", "secret1", "secret1");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        rig.Click(IDC_ENCODE);
+        EXPECT_EQ(rig.answerer->TakeBoxes().back().text, "File(s) encoded");
+        ASSERT_TRUE(rig.CommandsDisabled());
+        rig.dialog->m_fileNames = step.list;
+        rig.dialog->UpdateData(false);
+        EXPECT_EQ(rig.Edit(IDC_FILE_NAMES)->text().toStdString(), step.list);
+        EXPECT_EQ(rig.CommandsEnabled(), step.enables);
+        if (!step.enables)
+            rig.Type(IDC_FILE_NAMES, QString::fromStdString(step.list));
+    }
+}
+
 TEST(MainDialog, APickShowsTheLowerCasedPasswordSoTheNextEncodeFindsThemUnequal) {
     for (const QString& typed : {QString("Secret1"), QString("secret1")}) {
         SCOPED_TRACE(typed.toStdString());

@@ -35,8 +35,13 @@ void DDX_Text(DataExchange& dx, int id, std::string& value, TextCoding coding) {
     const QString text = coding == TextCoding::Cp1251
                              ? FromCp1251(value)
                              : QFile::decodeName(QByteArray::fromStdString(value));
-    if (value.size() >= kCompareLimit || edit->text() != text)
+    if (edit->text() != text) {
         edit->setText(text);
+    } else if (value.size() >= kCompareLimit) {
+        // The system's edit reports every write of such a text as a change, even an equal
+        // one; Qt reports none, so the notification is raised here.
+        emit edit->textChanged(text);
+    }
 }
 
 void DDV_MaxChars(DataExchange& dx, const std::string& value, int count) {

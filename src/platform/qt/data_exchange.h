@@ -36,8 +36,9 @@ void DDX_Control(DataExchange& dx, int id, Control*& control) {
 }
 
 // Exchanges the text of the line edit `id` with `value`. Save: `value` takes the whole text.
-// Show: the field is written only when its text differs from `value` (a text of 256 bytes or
-// more is always written), so a change notification comes only from a real change.
+// Show: the field is written only when its text differs from `value`, so its change
+// notification comes only from a real change, except that a `value` of 256 bytes or more is
+// always written and always notifies.
 void DDX_Text(DataExchange& dx, int id, std::string& value, TextCoding coding);
 
 // Limits the field of the last text exchange to `count` characters of input. Save: a `value`
