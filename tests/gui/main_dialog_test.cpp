@@ -9,6 +9,7 @@
 #include "ui/resource.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,6 +340,13 @@ TEST(MainDialog, PasswordFieldTakesAtMost35CharactersOfCodePage1251) {
     rig.Type(IDC_PASSWORD_AGAIN, QString(40, 'p'));
     EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text().size(), 35);
     EXPECT_EQ(rig.Edit(IDC_PASSWORD_AGAIN)->text().size(), 40);
+    QApplication::clipboard()->setText(QString(50, 'v'));
+    rig.Type(IDC_PASSWORD, "");
+    rig.Edit(IDC_PASSWORD)->paste();
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), QString(35, 'v'));
+    QApplication::clipboard()->setText(QString::fromUtf8("ключ密"));
+    rig.Edit(IDC_PASSWORD_AGAIN)->paste();
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD_AGAIN)->text().size(), 40) << "a paste 1251 lacks is refused";
 
     rig.Type(IDC_PASSWORD, QString::fromUtf8("Пароль№1"));
     EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), QString::fromUtf8("Пароль№1"));
