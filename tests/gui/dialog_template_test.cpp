@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace kestrin {
@@ -62,13 +63,28 @@ TEST(DialogTemplates, RefuseMalformedFiles) {
     EXPECT_THROW((void)LoadDialogTemplate(":/strings.json"), std::runtime_error);
 }
 
-// Windows dialog units: x = du * base width / 4, y = du * base height / 8, from the font.
+// Windows dialog units: x = du * base width / 4, y = du * base height / 8, from the font,
+// rounded to the nearest pixel.
+int Px(int du, int base, int per) {
+    return static_cast<int>(std::lround(double(du) * base / per));
+}
+
+TEST(DialogUnits, RoundToTheNearestPixelAsTheDialogManagerDoes) {
+    // MS Sans Serif 8 pt at 96 dpi has base units 6 x 13; the main dialog's file-names field
+    // (85, 15, 212, 14) and its whole client area (333 x 132).
+    const DialogUnits units(6, 13);
+    EXPECT_EQ(units.Rect(QRect(85, 15, 212, 14)), QRect(128, 24, 318, 23));
+    EXPECT_EQ(QSize(units.X(333), units.Y(132)), QSize(500, 215));
+    EXPECT_EQ(units.X(0), 0);
+    EXPECT_EQ(units.X(-3), -5);  // -4.5 rounds away from zero
+}
+
 TEST(DialogTemplates, PlaceControlsInDialogUnitsOfTheDialogFont) {
     CFileCoderDlg main(std::make_unique<test::ScriptedChooser>());
     const DialogUnits units(main.font());
     ASSERT_GT(units.BaseWidth(), 0);
     ASSERT_GT(units.BaseHeight(), 0);
-    EXPECT_EQ(main.size(), QSize(333 * units.BaseWidth() / 4, 132 * units.BaseHeight() / 8));
+    EXPECT_EQ(main.size(), QSize(Px(333, units.BaseWidth(), 4), Px(132, units.BaseHeight(), 8)));
     EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "the frame is not resizable";
 
     struct Placed {
@@ -86,8 +102,8 @@ TEST(DialogTemplates, PlaceControlsInDialogUnitsOfTheDialogFont) {
         QWidget* control = FindControl(main, p.id);
         ASSERT_NE(control, nullptr);
         const int bx = units.BaseWidth(), by = units.BaseHeight();
-        EXPECT_EQ(control->geometry(), QRect(p.du.x() * bx / 4, p.du.y() * by / 8,
-                                             p.du.width() * bx / 4, p.du.height() * by / 8));
+        EXPECT_EQ(control->geometry(), QRect(Px(p.du.x(), bx, 4), Px(p.du.y(), by, 8),
+                                             Px(p.du.width(), bx, 4), Px(p.du.height(), by, 8)));
     }
 
     // A bigger font gives a bigger dialog in the same proportions.

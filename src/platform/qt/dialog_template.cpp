@@ -24,6 +24,13 @@ constexpr const char* kControlIdProperty = "controlId";
     throw std::runtime_error("dialog template " + path.toStdString() + ": " + what);
 }
 
+// a * b / c rounded to the nearest, halves away from zero, as the dialog manager scales.
+int MulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    const long long half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
 QStringList Strings(const QJsonValue& value) {
     QStringList list;
     for (const QJsonValue& item : value.toArray())
@@ -127,11 +134,11 @@ DialogUnits::DialogUnits(const QFont& font) {
 }
 
 int DialogUnits::X(int units) const {
-    return units * m_baseWidth / 4;
+    return MulDiv(units, m_baseWidth, 4);
 }
 
 int DialogUnits::Y(int units) const {
-    return units * m_baseHeight / 8;
+    return MulDiv(units, m_baseHeight, 8);
 }
 
 QRect DialogUnits::Rect(const QRect& units) const {

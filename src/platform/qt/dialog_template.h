@@ -45,10 +45,12 @@ struct DialogTemplate {
 
 // Dialog units to pixels for a font, by the rule of the Windows dialog manager: the base
 // width is the average width of the 52 Latin letters, rounded; the base height the font's
-// line height. x pixels = x units * base width / 4, y pixels = y units * base height / 8.
+// line height. x pixels = x units * base width / 4, y pixels = y units * base height / 8,
+// each rounded to the nearest pixel.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
+    DialogUnits(int baseWidth, int baseHeight) : m_baseWidth(baseWidth), m_baseHeight(baseHeight) {}
     [[nodiscard]] int X(int units) const;
     [[nodiscard]] int Y(int units) const;
     [[nodiscard]] QRect Rect(const QRect& units) const;
