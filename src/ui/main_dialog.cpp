@@ -36,13 +36,21 @@ struct BatchTexts {
     const char* doneText;
 };
 
-// The two commands' own wording, kept as users have always seen it.
-constexpr BatchTexts kEncodeTexts = {"Files encoding", "Files encoding",
-                                     "Password length must be between 6 and 32 ", "Files coding",
-                                     "File(s) encoded"};
-constexpr BatchTexts kDecodeTexts = {"Files Decoding", "Files Decodeing",
-                                     "Password length nust be between 6 and 32", "Files Decoding",
-                                     "File(s) decoded"};
+// The two commands' wording as users know it, slips included.
+constexpr BatchTexts kEncodeTexts = {
+    .emptyCaption = "Files encoding",
+    .lengthCaption = "Files encoding",
+    .lengthText = "Password length must be between 6 and 32 ",
+    .doneCaption = "Files coding",
+    .doneText = "File(s) encoded",
+};
+constexpr BatchTexts kDecodeTexts = {
+    .emptyCaption = "Files Decoding",
+    .lengthCaption = "Files Decodeing",
+    .lengthText = "Password length nust be between 6 and 32",
+    .doneCaption = "Files Decoding",
+    .doneText = "File(s) decoded",
+};
 constexpr char kEncodeUnequalCaption[] = "Files encoding";
 
 }  // namespace
