@@ -141,6 +141,8 @@ TEST(MainDialog, OpensTheChooserOnceAtStartAndACancelLeavesItEmpty) {
         EXPECT_TRUE(rig.Button(id)->isEnabled());
     EXPECT_EQ(rig.dialog->focusWidget(), rig.Edit(IDC_FILE_NAMES));
     EXPECT_TRUE(rig.answerer->TakeBoxes().empty());
+    EXPECT_FALSE(rig.dialog->windowIcon().isNull());
+    EXPECT_TRUE(rig.dialog->windowIcon().availableSizes().contains(QSize(16, 16)));
 }
 
 struct RefusalCase {
