@@ -42,6 +42,12 @@ public:
         startedChooser = QTest::qWaitFor([this] { return m_chooser->calls == 1; }, 2000);
     }
 
+    // Every box a test caused must have been read by it, and no window came unasked.
+    ~Rig() {
+        EXPECT_TRUE(answerer->TakeBoxes().empty()) << "a message box the test did not check";
+        EXPECT_EQ(answerer->UnexpectedDialogs(), 0);
+    }
+
     QLineEdit* Edit(int id) const {
         return dialog->findChild<QLineEdit*>(Name(id), Qt::FindDirectChildrenOnly);
     }
