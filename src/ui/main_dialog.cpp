@@ -114,12 +114,10 @@ void CFileCoderDlg::showEvent(QShowEvent* event) {
 bool CFileCoderDlg::OnInitDialog() {
     UpdateData(false);
 
-    // Window managers here give the program no window menu of its own, so the dialog offers
-    // that menu, with the About entry, from its background.
+    // Window managers here give the program no window menu to add to, so the dialog offers
+    // its entry in a menu of its own background.
     m_systemMenu = new QMenu(this);
     m_systemMenu->setObjectName("systemMenu");
-    connect(m_systemMenu->addAction("&Close"), &QAction::triggered, this,
-            [this] { OnSysCommand(SC_CLOSE, 0); });
     const QString aboutEntry = LoadResourceString(IDS_ABOUT_ENTRY);
     if (!aboutEntry.isEmpty()) {
         m_systemMenu->addSeparator();
@@ -140,7 +138,7 @@ bool CFileCoderDlg::OnInitDialog() {
 }
 
 void CFileCoderDlg::contextMenuEvent(QContextMenuEvent* event) {
-    if (m_systemMenu != nullptr)
+    if (m_systemMenu != nullptr && !m_systemMenu->isEmpty())
         m_systemMenu->popup(event->globalPos());
 }
 

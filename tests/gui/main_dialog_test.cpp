@@ -479,6 +479,13 @@ TEST(MainDialog, SystemCommandsOfTheAboutGroupOpenTheAboutBox) {
         rig.answerer->ClearHandlers();
     }
     EXPECT_TRUE(rig.dialog->isVisible());
+
+    // Close from the window menu ends the dialog like Escape, without reading the fields.
+    rig.Fill("a.txt", "secret1", "secret1");
+    rig.dialog->OnSysCommand(SC_CLOSE, 0);
+    EXPECT_FALSE(rig.dialog->isVisible());
+    EXPECT_EQ(rig.dialog->result(), QDialog::Rejected);
+    EXPECT_TRUE(rig.dialog->m_fileNames.empty());
 }
 
 TEST(MainDialog, TheBackgroundMenuOffersTheAboutEntry) {
@@ -489,8 +496,10 @@ TEST(MainDialog, TheBackgroundMenuOffersTheAboutEntry) {
     auto* menu = rig.dialog->findChild<QMenu*>("systemMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
-    auto* about = menu->findChild<QAction*>("aboutAction");
-    ASSERT_NE(about, nullptr);
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0]->isSeparator());
+    QAction* about = entries[1];
     EXPECT_EQ(about->text(), "&About Kestrin...");
     menu->close();
 
