@@ -1,0 +1,15 @@
+#include <exception>
+#include <iostream>
+
+#include "cli/run_cli.h"
+
+int main(int argc, char** argv) {
+    try {
+        return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr});
+    } catch (const std::exception& e) {
+        std::cerr << "kestrin-cli: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "kestrin-cli: unexpected failure\n";
+    }
+    return 1;
+}
