@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev fonts-dejavu-core
     libgtest-dev libbenchmark-dev
     libgcrypt20-dev nettle-dev
-    xvfb xauth
+    xvfb xauth xdotool
 )
 
 missing=()

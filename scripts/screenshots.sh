@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Draws the real windows (main dialog, About box, checksums window with rows, a warning box)
+# into docs/*.png with a Release build of the test helpers.
+#   scripts/screenshots.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target ui_screenshots
+QT_QPA_PLATFORM=offscreen "$build/tests/gui/ui_screenshots" docs

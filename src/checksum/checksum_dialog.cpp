@@ -1,0 +1,71 @@
+#include "checksum/checksum_dialog.h"
+
+#include "checksum/file_digest.h"
+#include "filecoding/file_list.h"
+#include "platform/qt/dialog_template.h"
+#include "platform/qt/resource_table.h"
+#include "ui/resource.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace kestrin {
+
+namespace {
+
+// Column widths in pixels, not dialog units.
+constexpr int kFileNameWidth = 200;
+constexpr int kChecksumWidth = 450;
+
+}  // namespace
+
+CChecksumDlg::CChecksumDlg(QWidget* owner) : QDialog(owner) {
+    setObjectName("IDD_CHECKSUMS");
+    BuildDialog(*this, LoadDialogTemplate(":/dialogs/idd_checksums.json"), LoadResourceIcon);
+    if (auto* ok = qobject_cast<QPushButton*>(FindControl(*this, IDOK)))
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+CChecksumDlg::~CChecksumDlg() = default;
+
+void CChecksumDlg::DoDataExchange(DataExchange& dx) {
+    DDX_Control(dx, IDC_CHECKSUM_LIST, m_list);
+}
+
+void CChecksumDlg::showEvent(QShowEvent* event) {
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+bool CChecksumDlg::OnInitDialog() {
+    DataExchange dx(*this, false);
+    DoDataExchange(dx);
+    if (m_list == nullptr)
+        return true;
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({"File Name", "Checksum"});
+    m_list->setColumnWidth(0, kFileNameWidth);
+    m_list->setColumnWidth(1, kChecksumWidth);
+    FillList();
+    return true;
+}
+
+void CChecksumDlg::FillList() {
+    if (m_list == nullptr)
+        return;
+    m_list->clear();
+    for (const std::string& path : SplitFileList(m_fileNames)) {
+        Digest digest;
+        if (HashFile(path, digest) != 0)
+            continue;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+        m_list->addTopLevelItem(
+            new QTreeWidgetItem(QStringList{name, QString::fromStdString(ChecksumText(digest))}));
+    }
+}
+
+}  // namespace kestrin

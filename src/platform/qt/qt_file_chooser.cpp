@@ -1,0 +1,26 @@
+#include "platform/qt/qt_file_chooser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace kestrin {
+
+std::optional<std::vector<std::string>> QtFileChooser::ChooseFiles() {
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(m_owner, QString(), QString(), "All Files (*)");
+    if (chosen.isEmpty())
+        return std::nullopt;
+    // Coded copies are written to the current directory, so after a choice it must be the
+    // folder the files were picked from.
+    if (!QDir::setCurrent(QFileInfo(chosen.front()).absolutePath()))
+        return std::nullopt;
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(chosen.size()));
+    for (const QString& path : chosen)
+        paths.push_back(QFile::encodeName(path).toStdString());
+    return paths;
+}
+
+}  // namespace kestrin

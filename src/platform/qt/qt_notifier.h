@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/notifier.h"
+
+#include <QMessageBox>
+
+#include <string_view>
+
+class QWidget;
+
+namespace kestrin {
+
+// Shows each notice in a modal message box owned by `owner`: the caption, the text, a warning
+// or information icon and one OK button. Returns when the user has closed the box. Texts are
+// UTF-8 (file names on this system are UTF-8 bytes).
+class QtNotifier : public Notifier {
+public:
+    explicit QtNotifier(QWidget* owner) : m_owner(owner) {}
+    void warning(std::string_view caption, std::string_view text) override;
+    void information(std::string_view caption, std::string_view text) override;
+
+    // The box itself, for the few framework messages that are not notices of an operation.
+    static void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                     const QString& text);
+
+private:
+    QWidget* m_owner;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,37 @@
+#include "platform/qt/resource_table.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kestrin {
+
+namespace {
+
+QJsonObject FindEntry(const char* table, int id) {
+    QFile file(":/strings.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QJsonValue& value : root[table].toArray()) {
+        if (value.toObject()["id"].toInt() == id)
+            return value.toObject();
+    }
+    return {};
+}
+
+}  // namespace
+
+QString LoadResourceString(int id) {
+    return FindEntry("strings", id)["text"].toString();
+}
+
+QIcon LoadResourceIcon(int id) {
+    QIcon icon;
+    for (const QJsonValue& file : FindEntry("icons", id)["files"].toArray())
+        icon.addFile(file.toString());
+    return icon;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,15 @@
+#include "ui/file_coder_app.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    try {
+        kestrin::CFileCoderApp app(argc, argv);
+        app.InitInstance();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kestrin: %s\n", e.what());
+        return 1;
+    }
+}

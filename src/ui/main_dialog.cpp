@@ -1,0 +1,255 @@
+#include "ui/main_dialog.h"
+
+#include "checksum/checksum_dialog.h"
+#include "filecoding/file_coding.h"
+#include "filecoding/file_list.h"
+#include "platform/qt/dialog_template.h"
+#include "platform/qt/qt_code_page.h"
+#include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/resource_table.h"
+#include "ui/about_box.h"
+#include "ui/resource.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace kestrin {
+
+namespace {
+
+constexpr std::size_t kMinPassword = 6;
+constexpr std::size_t kMaxPassword = 32;
+// The input limit of the password field; the 6..32 rule is the commands' own.
+constexpr int kPasswordFieldLimit = 35;
+
+constexpr char kNoFileNames[] = "No File Names";
+constexpr char kPasswordsNotEqual[] = "Passwords not equal";
+constexpr char kChecksumCaption[] = "Calculating Checksum";
+
+struct BatchTexts {
+    const char* emptyCaption;
+    const char* lengthCaption;
+    const char* lengthText;
+    const char* doneCaption;
+    const char* doneText;
+};
+
+// The two commands' wording as users know it, slips included.
+constexpr BatchTexts kEncodeTexts = {
+    .emptyCaption = "Files encoding",
+    .lengthCaption = "Files encoding",
+    .lengthText = "Password length must be between 6 and 32 ",
+    .doneCaption = "Files coding",
+    .doneText = "File(s) encoded",
+};
+constexpr BatchTexts kDecodeTexts = {
+    .emptyCaption = "Files Decoding",
+    .lengthCaption = "Files Decodeing",
+    .lengthText = "Password length nust be between 6 and 32",
+    .doneCaption = "Files Decoding",
+    .doneText = "File(s) decoded",
+};
+constexpr char kEncodeUnequalCaption[] = "Files encoding";
+
+}  // namespace
+
+CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* parent)
+    : QDialog(parent),
+      m_hIcon(LoadResourceIcon(IDR_MAINICON)),
+      m_chooser(std::move(chooser)),
+      m_notifier(this) {
+    if (!m_chooser)
+        m_chooser = std::make_unique<QtFileChooser>(this);
+    setObjectName("IDD_MAIN");
+    BuildDialog(*this, LoadDialogTemplate(":/dialogs/idd_main.json"), LoadResourceIcon);
+
+    auto* password = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD));
+    auto* passwordAgain = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD_AGAIN));
+    for (QLineEdit* edit : {password, passwordAgain}) {
+        if (edit != nullptr)
+            edit->setValidator(new Cp1251Validator(edit));
+    }
+
+    auto route = [this](int id, void (CFileCoderDlg::*handler)()) {
+        if (auto* button = qobject_cast<QPushButton*>(FindControl(*this, id)))
+            connect(button, &QPushButton::clicked, this, handler);
+    };
+    route(IDC_ENCODE, &CFileCoderDlg::OnEncode);
+    route(IDC_BROWSE, &CFileCoderDlg::OnBrowse);
+    route(IDC_DECODE, &CFileCoderDlg::OnDecode);
+    route(IDC_CHECKSUM, &CFileCoderDlg::OnChecksum);
+    route(IDOK, &CFileCoderDlg::OnOK);
+    // textChanged comes from typing and from a show-direction write alike, as EN_CHANGE does.
+    if (auto* fileNames = qobject_cast<QLineEdit*>(FindControl(*this, IDC_FILE_NAMES)))
+        connect(fileNames, &QLineEdit::textChanged, this, &CFileCoderDlg::OnChangeFileNames);
+}
+
+CFileCoderDlg::~CFileCoderDlg() = default;
+
+bool CFileCoderDlg::UpdateData(bool saveAndValidate) {
+    DataExchange dx(*this, saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.m_failed;
+}
+
+void CFileCoderDlg::DoDataExchange(DataExchange& dx) {
+    DDX_Control(dx, IDC_ENCODE, m_encodeButton);
+    DDX_Control(dx, IDC_DECODE, m_decodeButton);
+    DDX_Text(dx, IDC_PASSWORD, m_password, TextCoding::Cp1251);
+    DDV_MaxChars(dx, m_password, kPasswordFieldLimit);
+    DDX_Text(dx, IDC_FILE_NAMES, m_fileNames, TextCoding::Utf8);
+    DDX_Text(dx, IDC_PASSWORD_AGAIN, m_passwordAgain, TextCoding::Cp1251);
+}
+
+void CFileCoderDlg::showEvent(QShowEvent* event) {
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+bool CFileCoderDlg::OnInitDialog() {
+    UpdateData(false);
+
+    // Window managers here give the program no window menu to add to, so the dialog offers
+    // its entry in a menu of its own background.
+    m_systemMenu = new QMenu(this);
+    m_systemMenu->setObjectName("systemMenu");
+    const QString aboutEntry = LoadResourceString(IDS_ABOUT_ENTRY);
+    if (!aboutEntry.isEmpty()) {
+        m_systemMenu->addSeparator();
+        QAction* about = m_systemMenu->addAction(aboutEntry);
+        about->setObjectName("aboutAction");
+        connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUT, 0); });
+    }
+
+    setWindowIcon(m_hIcon);
+
+    // Posted, not called: the chooser opens once the dialog is on screen.
+    if (auto* browse = qobject_cast<QPushButton*>(FindControl(*this, IDC_BROWSE)))
+        QMetaObject::invokeMethod(browse, &QPushButton::click, Qt::QueuedConnection);
+
+    if (QWidget* first = FindControl(*this, IDC_FILE_NAMES))
+        first->setFocus();
+    return true;
+}
+
+void CFileCoderDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_systemMenu != nullptr && !m_systemMenu->isEmpty())
+        m_systemMenu->popup(event->globalPos());
+}
+
+void CFileCoderDlg::OnSysCommand(unsigned id, std::intptr_t /*param*/) {
+    if ((id & 0xFFF0) == IDM_ABOUT) {
+        CAboutBox about(this);
+        about.DoModal();
+        return;
+    }
+    if ((id & 0xFFF0) == SC_CLOSE)
+        close();
+}
+
+void CFileCoderDlg::OnEncode() {
+    RunBatch(Command::Encode);
+}
+
+void CFileCoderDlg::OnDecode() {
+    RunBatch(Command::Decode);
+}
+
+void CFileCoderDlg::RunBatch(Command command) {
+    const BatchTexts& texts = command == Command::Encode ? kEncodeTexts : kDecodeTexts;
+    UpdateData(true);
+    if (m_fileNames.empty()) {
+        m_notifier.warning(texts.emptyCaption, kNoFileNames);
+        return;
+    }
+    if (m_password.size() < kMinPassword || m_password.size() > kMaxPassword) {
+        RefusePassword(texts.lengthCaption, texts.lengthText);
+        return;
+    }
+    if (command == Command::Encode && m_password != m_passwordAgain) {
+        RefusePassword(kEncodeUnequalCaption, kPasswordsNotEqual);
+        return;
+    }
+    for (const std::string& path : SplitFileList(m_fileNames)) {
+        if (command == Command::Encode)
+            EncodeFile(path, m_password, m_notifier);
+        else
+            DecodeFile(path, m_password, m_notifier);
+    }
+    m_notifier.information(texts.doneCaption, texts.doneText);
+    SetCommandsAvailable(false);
+}
+
+void CFileCoderDlg::RefusePassword(const char* caption, const char* text) {
+    m_notifier.warning(caption, text);
+    m_password.clear();
+    m_passwordAgain.clear();
+    UpdateData(false);
+    FocusPassword();
+}
+
+void CFileCoderDlg::FocusPassword() {
+    if (QWidget* password = FindControl(*this, IDC_PASSWORD))
+        password->setFocus();
+}
+
+void CFileCoderDlg::SetCommandsAvailable(bool available) {
+    for (QPushButton* button : {m_decodeButton, m_encodeButton}) {
+        if (button == nullptr)
+            continue;
+        if (button->isEnabled() != available)
+            button->setEnabled(available);
+        button->repaint();
+    }
+}
+
+void CFileCoderDlg::OnChangeFileNames() {
+    SetCommandsAvailable(true);
+}
+
+void CFileCoderDlg::OnBrowse() {
+    const std::optional<std::vector<std::string>> chosen = m_chooser->ChooseFiles();
+    if (!chosen || chosen->empty())
+        return;
+    std::string list;
+    for (const std::string& path : *chosen) {
+        if (!list.empty())
+            list += ';';
+        list += path;
+    }
+    m_fileNames = list;
+    UpdateData(false);
+    SetCommandsAvailable(true);
+    FocusPassword();
+}
+
+void CFileCoderDlg::OnChecksum() {
+    CChecksumDlg checksums(this);
+    UpdateData(true);
+    if (m_fileNames.empty()) {
+        m_notifier.warning(kChecksumCaption, kNoFileNames);
+        return;
+    }
+    checksums.m_fileNames = m_fileNames;
+    checksums.DoModal();
+}
+
+void CFileCoderDlg::OnOK() {
+    if (UpdateData(true))
+        QDialog::accept();
+}
+
+void CFileCoderDlg::OnCancel() {
+    QDialog::reject();
+}
+
+void CFileCoderDlg::reject() {
+    OnCancel();
+}
+
+}  // namespace kestrin

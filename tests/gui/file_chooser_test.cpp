@@ -1,0 +1,97 @@
+#include "platform/qt/qt_file_chooser.h"
+
+#include "gui_test_support.h"
+#include "support/test_support.h"
+
+#include <QFileDialog>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kestrin {
+namespace {
+
+class QtChooser : public ::testing::Test {
+protected:
+    QtChooser() : m_cwd(m_start.Path()) {
+        m_folder = m_files.Path() / "picked here";
+        std::filesystem::create_directory(m_folder);
+        for (const char* name : {"a.txt", "no-dot", "c;d.bin"})
+            test::WriteFileBytes((m_folder / name).string(), test::BytesOf(name));
+    }
+
+    test::TempDir m_start;
+    test::TempDir m_files;
+    test::CurrentDirGuard m_cwd;
+    std::filesystem::path m_folder;
+    QWidget m_owner;
+};
+
+TEST_F(QtChooser, AConfirmedChoiceGivesFullPathsAndMakesTheirFolderCurrent) {
+    test::ModalAnswerer answerer;
+    QStringList filters;
+    bool modalOverOwner = false;
+    answerer.OnDialog([&](QDialog* d) {
+        auto* chooser = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(chooser, nullptr);
+        filters = chooser->nameFilters();
+        modalOverOwner = chooser->parentWidget() == &m_owner && chooser->isModal();
+        EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
+        chooser->setDirectory(QString::fromStdString(m_folder.string()));
+        chooser->selectFile(R"("a.txt" "no-dot" "c;d.bin")");
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QtFileChooser chooser(&m_owner);
+    const auto chosen = chooser.ChooseFiles();
+    ASSERT_TRUE(chosen.has_value());
+    std::vector<std::string> expected;
+    for (const char* name : {"a.txt", "no-dot", "c;d.bin"})
+        expected.push_back((m_folder / name).string());
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> sorted = *chosen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(std::filesystem::current_path(), m_folder);
+    EXPECT_EQ(filters, QStringList{"All Files (*)"}) << "names without a dot are shown";
+    EXPECT_TRUE(modalOverOwner);
+}
+
+// The system chooser this replaces held 260 characters of result; this one has no such limit.
+TEST_F(QtChooser, TakesManyFilesWithLongNames) {
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "a rather long file name, number " + std::to_string(i) + ".dat";
+        test::WriteFileBytes((m_folder / name).string(), test::BytesOf(name));
+        names << QString("\"%1\"").arg(QString::fromStdString(name));
+    }
+    test::ModalAnswerer answerer;
+    answerer.OnDialog([&](QDialog* d) {
+        auto* chooser = qobject_cast<QFileDialog*>(d);
+        chooser->setDirectory(QString::fromStdString(m_folder.string()));
+        chooser->selectFile(names.join(' '));
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QtFileChooser chooser(&m_owner);
+    const auto chosen = chooser.ChooseFiles();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->size(), 40u);
+    for (const std::string& path : *chosen)
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+}
+
+TEST_F(QtChooser, ACancelGivesNothingAndKeepsTheCurrentDirectory) {
+    test::ModalAnswerer answerer;
+    answerer.OnDialog([&](QDialog* d) {
+        qobject_cast<QFileDialog*>(d)->setDirectory(QString::fromStdString(m_folder.string()));
+        d->reject();
+    });
+    QtFileChooser chooser(&m_owner);
+    EXPECT_FALSE(chooser.ChooseFiles().has_value());
+    EXPECT_EQ(answerer.PendingHandlers(), 0u);
+    EXPECT_EQ(std::filesystem::current_path(), m_start.Path());
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,519 @@
+#include "ui/main_dialog.h"
+
+#include "checksum/checksum_dialog.h"
+#include "filecoding/file_coding.h"
+#include "gui_test_support.h"
+#include "support/recording_notifier.h"
+#include "support/test_support.h"
+#include "ui/about_box.h"
+#include "ui/resource.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace kestrin {
+namespace {
+
+using test::BoxRecord;
+
+// A main dialog on screen with a scripted chooser, working in a fresh current directory, past
+// the chooser run that it starts by itself.
+class Rig {
+public:
+    Rig() : m_cwd(m_dir.Path()) {
+        auto chooser = std::make_unique<test::ScriptedChooser>();
+        m_chooser = chooser.get();
+        dialog = std::make_unique<CFileCoderDlg>(std::move(chooser));
+        answerer = std::make_unique<test::ModalAnswerer>(dialog.get());
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        startedChooser = QTest::qWaitFor([this] { return m_chooser->calls == 1; }, 2000);
+    }
+
+    // Every box a test caused must have been read by it, and no window came unasked.
+    ~Rig() {
+        EXPECT_TRUE(answerer->TakeBoxes().empty()) << "a message box the test did not check";
+        EXPECT_EQ(answerer->UnexpectedDialogs(), 0);
+    }
+
+    QLineEdit* Edit(int id) const {
+        return dialog->findChild<QLineEdit*>(Name(id), Qt::FindDirectChildrenOnly);
+    }
+    QPushButton* Button(int id) const {
+        return dialog->findChild<QPushButton*>(Name(id), Qt::FindDirectChildrenOnly);
+    }
+    // Replaces a field's text by typing, as a user who selected it all would.
+    void Type(int id, const QString& text) const {
+        QLineEdit* edit = Edit(id);
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            test::TypeText(edit, text);
+    }
+    void Click(int id) const { QTest::mouseClick(Button(id), Qt::LeftButton); }
+    void Fill(const QString& files, const QString& password, const QString& again) const {
+        Type(IDC_FILE_NAMES, files);
+        Type(IDC_PASSWORD, password);
+        Type(IDC_PASSWORD_AGAIN, again);
+    }
+    bool CommandsEnabled() const {
+        return Button(IDC_ENCODE)->isEnabled() && Button(IDC_DECODE)->isEnabled();
+    }
+    bool CommandsDisabled() const {
+        return !Button(IDC_ENCODE)->isEnabled() && !Button(IDC_DECODE)->isEnabled();
+    }
+    std::string Path(std::string_view name) const { return m_dir / name; }
+    void Choose(std::vector<std::string> paths) const {
+        m_chooser->answers.push_back(std::move(paths));
+        Click(IDC_BROWSE);
+    }
+    test::ScriptedChooser& Chooser() const { return *m_chooser; }
+
+    std::unique_ptr<CFileCoderDlg> dialog;
+    std::unique_ptr<test::ModalAnswerer> answerer;
+    bool startedChooser = false;
+
+private:
+    static QString Name(int id) {
+        switch (id) {
+            case IDC_FILE_NAMES:
+                return "IDC_FILE_NAMES";
+            case IDC_BROWSE:
+                return "IDC_BROWSE";
+            case IDC_PASSWORD:
+                return "IDC_PASSWORD";
+            case IDC_PASSWORD_AGAIN:
+                return "IDC_PASSWORD_AGAIN";
+            case IDC_ENCODE:
+                return "IDC_ENCODE";
+            case IDC_DECODE:
+                return "IDC_DECODE";
+            case IDC_CHECKSUM:
+                return "IDC_CHECKSUM";
+            case IDOK:
+                return "IDOK";
+        }
+        return {};
+    }
+
+    test::TempDir m_dir;
+    test::CurrentDirGuard m_cwd;
+    test::ScriptedChooser* m_chooser = nullptr;
+};
+
+BoxRecord Warning(const char* caption, const char* text) {
+    return {caption, text, QMessageBox::Warning, 1, true};
+}
+BoxRecord Information(const char* caption, const char* text) {
+    return {caption, text, QMessageBox::Information, 1, true};
+}
+
+void ExpectBoxes(const std::vector<BoxRecord>& actual, const std::vector<BoxRecord>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actual[i].caption.toStdString(), expected[i].caption.toStdString());
+        EXPECT_EQ(actual[i].text.toStdString(), expected[i].text.toStdString());
+        EXPECT_EQ(actual[i].icon, expected[i].icon);
+        EXPECT_EQ(actual[i].buttonCount, 1) << "one OK button";
+        EXPECT_TRUE(actual[i].ownedByExpected) << "owned by the main dialog";
+    }
+}
+
+TEST(MainDialog, OpensTheChooserOnceAtStartAndACancelLeavesItEmpty) {
+    Rig rig;
+    ASSERT_TRUE(rig.startedChooser);
+    QTest::qWait(100);
+    EXPECT_EQ(rig.Chooser().calls, 1);
+    EXPECT_EQ(rig.dialog->windowTitle().toStdString(),
+              R"(Files coding. "Morvantis". Version 1.2.)");
+    for (int id : {IDC_FILE_NAMES, IDC_PASSWORD, IDC_PASSWORD_AGAIN})
+        EXPECT_TRUE(rig.Edit(id)->text().isEmpty());
+    for (int id : {IDC_ENCODE, IDC_DECODE, IDC_CHECKSUM, IDC_BROWSE, IDOK})
+        EXPECT_TRUE(rig.Button(id)->isEnabled());
+    EXPECT_EQ(rig.dialog->focusWidget(), rig.Edit(IDC_FILE_NAMES));
+    EXPECT_TRUE(rig.answerer->TakeBoxes().empty());
+    EXPECT_FALSE(rig.dialog->windowIcon().isNull());
+    EXPECT_TRUE(rig.dialog->windowIcon().availableSizes().contains(QSize(16, 16)));
+}
+
+struct RefusalCase {
+    const char* what;
+    bool encode;
+    const char* files;  // "@" stands for an existing file
+    QString password;
+    QString again;
+    BoxRecord box;
+    bool clearsPasswords;
+};
+
+TEST(MainDialog, CommandsRefuseBadFieldsWithTheirMessageAndTouchNoFile) {
+    const QString p5 = "abcde", p33 = QString(33, 'k');
+    const RefusalCase cases[] = {
+        {"Encode, empty list", true, "", "secret1", "secret1",
+         Warning("Files encoding", "No File Names"), false},
+        {"Decode, empty list", false, "", "secret1", "secret1",
+         Warning("Files Decoding", "No File Names"), false},
+        {"Encode, 5 bytes", true, "@", p5, p5,
+         Warning("Files encoding", "Password length must be between 6 and 32 "), true},
+        {"Encode, 33 bytes", true, "@", p33, p33,
+         Warning("Files encoding", "Password length must be between 6 and 32 "), true},
+        {"Decode, 5 bytes", false, "@", p5, p5,
+         Warning("Files Decodeing", "Password length nust be between 6 and 32"), true},
+        {"Decode, 33 bytes", false, "@", p33, "",
+         Warning("Files Decodeing", "Password length nust be between 6 and 32"), true},
+        {"Encode, unequal", true, "@", "secret1", "secret2",
+         Warning("Files encoding", "Passwords not equal"), true},
+        {"Encode, letter case only", true, "@", "Secret1", "secret1",
+         Warning("Files encoding", "Passwords not equal"), true},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        const std::string plain = rig.Path("plain.txt");
+        test::WriteFileBytes(plain, test::BytesOf("plain text"));
+        const QString files = QString(c.files) == "@" ? QString::fromStdString(plain) : "";
+        rig.Fill(files, c.password, c.again);
+        rig.Click(c.encode ? IDC_ENCODE : IDC_DECODE);
+        ExpectBoxes(rig.answerer->TakeBoxes(), {c.box});
+
+        EXPECT_EQ(rig.Edit(IDC_FILE_NAMES)->text(), files);
+        EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), c.clearsPasswords ? "" : c.password);
+        EXPECT_EQ(rig.Edit(IDC_PASSWORD_AGAIN)->text(), c.clearsPasswords ? "" : c.again);
+        if (c.clearsPasswords) {
+            EXPECT_TRUE(rig.dialog->m_password.empty());
+            EXPECT_TRUE(rig.dialog->m_passwordAgain.empty());
+            EXPECT_EQ(rig.dialog->focusWidget(), rig.Edit(IDC_PASSWORD));
+        }
+        EXPECT_TRUE(rig.CommandsEnabled());
+        EXPECT_EQ(test::ReadFileBytes(plain), test::BytesOf("plain text"));
+        EXPECT_FALSE(std::filesystem::exists(rig.Path("crcopy_plain.txt")));
+    }
+}
+
+TEST(MainDialog, ABatchWhereEveryFileFailsStillEndsWithItsMessageAndDisablesTheCommands) {
+    for (const bool encode : {true, false}) {
+        SCOPED_TRACE(encode ? "Encode" : "Decode");
+        Rig rig;
+        // A leading ";" gives an empty first path; the final ";" gives none.
+        rig.Fill(";missing-a;missing-b;", "secret1", "secret1");
+        rig.Click(encode ? IDC_ENCODE : IDC_DECODE);
+        const char* caption = encode ? "File encoding" : "Decoding file";
+        ExpectBoxes(
+            rig.answerer->TakeBoxes(),
+            {Warning(caption, "Error open file "), Warning(caption, "Error open file missing-a"),
+             Warning(caption, "Error open file missing-b"),
+             encode ? Information("Files coding", "File(s) encoded")
+                    : Information("Files Decoding", "File(s) decoded")});
+        EXPECT_TRUE(rig.CommandsDisabled());
+    }
+}
+
+TEST(MainDialog, CommandsComeBackByEditingTheListOrChoosingNotByTypingAPassword) {
+    Rig rig;
+    const std::string plain = rig.Path("a.txt");
+    test::WriteFileBytes(plain, test::BytesOf("some bytes"));
+
+    rig.Fill(QString::fromStdString(plain), "secret1", "secret1");
+    rig.Click(IDC_ENCODE);
+    EXPECT_EQ(rig.answerer->TakeBoxes().size(), 1u);
+    ASSERT_TRUE(rig.CommandsDisabled());
+
+    rig.Type(IDC_PASSWORD, "another1");
+    rig.Type(IDC_PASSWORD_AGAIN, "another1");
+    EXPECT_TRUE(rig.CommandsDisabled());
+    rig.Click(IDC_ENCODE);  // a disabled button does nothing
+    EXPECT_TRUE(rig.answerer->TakeBoxes().empty());
+
+    QLineEdit* files = rig.Edit(IDC_FILE_NAMES);
+    files->setFocus();
+    files->end(false);
+    QTest::keyClick(files, Qt::Key_X);
+    EXPECT_TRUE(rig.CommandsEnabled());
+
+    rig.Type(IDC_FILE_NAMES, QString::fromStdString(plain));
+    rig.Click(IDC_DECODE);
+    EXPECT_EQ(rig.answerer->TakeBoxes().size(), 1u);
+    ASSERT_TRUE(rig.CommandsDisabled());
+    // The same file again: the text does not change, the choice still brings them back.
+    rig.Choose({plain});
+    EXPECT_EQ(rig.Edit(IDC_FILE_NAMES)->text().toStdString(), plain);
+    EXPECT_TRUE(rig.CommandsEnabled());
+}
+
+TEST(MainDialog, AShowExchangeNotifiesAListChangeOnlyWhenItWritesTheField) {
+    Rig rig;
+    const std::string longList = std::string(250, 'f') + ";abcdef";  // 257 bytes
+    struct Step {
+        const char* what;
+        std::string list;
+        bool enables;
+    };
+    const Step steps[] = {
+        {"the same short text", "missing", false},
+        {"another short text", "missing2", true},
+        {"a long text, first written", longList, true},
+        {"the same long text, written again", longList, true},
+    };
+    rig.Fill("missing", "secret1", "secret1");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        rig.Click(IDC_ENCODE);
+        EXPECT_EQ(rig.answerer->TakeBoxes().back().text, "File(s) encoded");
+        ASSERT_TRUE(rig.CommandsDisabled());
+        rig.dialog->m_fileNames = step.list;
+        rig.dialog->UpdateData(false);
+        EXPECT_EQ(rig.Edit(IDC_FILE_NAMES)->text().toStdString(), step.list);
+        EXPECT_EQ(rig.CommandsEnabled(), step.enables);
+        if (!step.enables)
+            rig.Type(IDC_FILE_NAMES, QString::fromStdString(step.list));
+    }
+}
+
+TEST(MainDialog, APickShowsTheLowerCasedPasswordSoTheNextEncodeFindsThemUnequal) {
+    for (const QString& typed : {QString("Secret1"), QString("secret1")}) {
+        SCOPED_TRACE(typed.toStdString());
+        Rig rig;
+        const std::string plain = rig.Path("a.txt");
+        test::WriteFileBytes(plain, test::BytesOf("some bytes"));
+        rig.Fill(QString::fromStdString(plain), typed, typed);
+        rig.Click(IDC_ENCODE);
+        ExpectBoxes(rig.answerer->TakeBoxes(), {Information("Files coding", "File(s) encoded")});
+        EXPECT_EQ(rig.dialog->m_password, "secret1");
+        EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), typed) << "the field keeps what was typed";
+
+        rig.Choose({plain});
+        EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), "secret1");
+        EXPECT_EQ(rig.Edit(IDC_PASSWORD_AGAIN)->text(), typed);
+        EXPECT_EQ(rig.dialog->focusWidget(), rig.Edit(IDC_PASSWORD));
+
+        rig.Click(IDC_ENCODE);
+        if (typed == "Secret1")
+            ExpectBoxes(rig.answerer->TakeBoxes(),
+                        {Warning("Files encoding", "Passwords not equal")});
+        else
+            ExpectBoxes(rig.answerer->TakeBoxes(),
+                        {Information("Files coding", "File(s) encoded")});
+    }
+}
+
+TEST(MainDialog, AChoiceReplacesTheListJoinedBySemicolonsAndACancelChangesNothing) {
+    Rig rig;
+    rig.Fill("old.txt", "typed1x", "typed1x");
+    rig.Choose({"/data/a.txt", "/data/b.txt", "/data/c;d.txt"});
+    EXPECT_EQ(rig.Edit(IDC_FILE_NAMES)->text(), "/data/a.txt;/data/b.txt;/data/c;d.txt");
+    EXPECT_EQ(rig.dialog->m_fileNames, "/data/a.txt;/data/b.txt;/data/c;d.txt");
+    // No command has read the fields yet, so the show-direction exchange empties them.
+    EXPECT_TRUE(rig.Edit(IDC_PASSWORD)->text().isEmpty());
+    EXPECT_TRUE(rig.Edit(IDC_PASSWORD_AGAIN)->text().isEmpty());
+    EXPECT_EQ(rig.dialog->focusWidget(), rig.Edit(IDC_PASSWORD));
+
+    rig.Choose({"/other/one.bin"});
+    EXPECT_EQ(rig.Edit(IDC_FILE_NAMES)->text(), "/other/one.bin");
+
+    // A Checksum run reads the fields, so the next choice shows the passwords it read.
+    rig.Fill("/nowhere/x", "typed2x", "typed3x");
+    rig.answerer->OnDialog([](QDialog* d) { d->accept(); });
+    rig.Click(IDC_CHECKSUM);
+    rig.Choose({"/other/two.bin"});
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), "typed2x");
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD_AGAIN)->text(), "typed3x");
+
+    rig.Type(IDC_PASSWORD, "kept1234");
+    rig.Click(IDC_BROWSE);  // nothing scripted: the chooser is cancelled
+    EXPECT_EQ(rig.Edit(IDC_FILE_NAMES)->text(), "/other/two.bin");
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), "kept1234");
+    EXPECT_EQ(rig.Chooser().calls, 5);
+    EXPECT_TRUE(rig.answerer->TakeBoxes().empty());
+    EXPECT_EQ(rig.answerer->UnexpectedDialogs(), 0);
+}
+
+TEST(MainDialog, PasswordFieldTakesAtMost35CharactersOfCodePage1251) {
+    Rig rig;
+    rig.Type(IDC_PASSWORD, QString(40, 'p'));
+    rig.Type(IDC_PASSWORD_AGAIN, QString(40, 'p'));
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text().size(), 35);
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD_AGAIN)->text().size(), 40);
+    QApplication::clipboard()->setText(QString(50, 'v'));
+    rig.Type(IDC_PASSWORD, "");
+    rig.Edit(IDC_PASSWORD)->paste();
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), QString(35, 'v'));
+    QApplication::clipboard()->setText(QString::fromUtf8("ключ密"));
+    rig.Edit(IDC_PASSWORD_AGAIN)->paste();
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD_AGAIN)->text().size(), 40) << "a paste 1251 lacks is refused";
+
+    rig.Type(IDC_PASSWORD, QString::fromUtf8("Пароль№1"));
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), QString::fromUtf8("Пароль№1"));
+    test::TypeText(rig.Edit(IDC_PASSWORD), QString::fromUtf8("密€"));  // € is in 1251, 密 not
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->text(), QString::fromUtf8("Пароль№1€"));
+    for (int id : {IDC_PASSWORD, IDC_PASSWORD_AGAIN})
+        EXPECT_EQ(rig.Edit(id)->echoMode(), QLineEdit::Password);
+}
+
+TEST(MainDialog, ACyrillicPasswordCodesAs1251Bytes) {
+    Rig rig;
+    const std::string plain = rig.Path("a.bin");
+    const test::Bytes content = test::PseudoRandomBytes(5000, 7);
+    test::WriteFileBytes(plain, content);
+    const QString typed = QString::fromUtf8("ПарольЁ№");
+    rig.Fill(QString::fromStdString(plain), typed, typed);
+    rig.Click(IDC_ENCODE);
+    ExpectBoxes(rig.answerer->TakeBoxes(), {Information("Files coding", "File(s) encoded")});
+    const test::Bytes coded = test::ReadFileBytes(rig.Path("crcopy_a.bin"));
+
+    // пароль, ё, № in code page 1251, lower-cased.
+    std::string password = "\xEF\xE0\xF0\xEE\xEB\xFC\xB8\xB9";
+    EXPECT_EQ(rig.dialog->m_password, password);
+    std::filesystem::remove(rig.Path("crcopy_a.bin"));
+    test::RecordingNotifier notifier;
+    ASSERT_TRUE(EncodeFile(plain, password, notifier));
+    EXPECT_EQ(test::ReadFileBytes(rig.Path("crcopy_a.bin")), coded);
+    EXPECT_NE(coded, content);
+}
+
+TEST(MainDialog, EncodeThenDecodeThroughTheDialogRestoresTheFiles) {
+    Rig rig;
+    const std::string a = rig.Path("a.bin"), b = rig.Path("big.bin"), e = rig.Path("empty");
+    const test::Bytes contentA = test::PseudoRandomBytes(1000, 1);
+    const test::Bytes contentB = test::PseudoRandomBytes(1'000'001, 2);
+    test::WriteFileBytes(a, contentA);
+    test::WriteFileBytes(b, contentB);
+    test::WriteFileBytes(e, {});
+
+    rig.Choose({a, b, e});
+    rig.Type(IDC_PASSWORD, "Kestrin-pass");
+    rig.Type(IDC_PASSWORD_AGAIN, "Kestrin-pass");
+    rig.Click(IDC_ENCODE);
+    ExpectBoxes(rig.answerer->TakeBoxes(), {Information("Files coding", "File(s) encoded")});
+    ASSERT_TRUE(std::filesystem::exists(rig.Path("crcopy_a.bin")));
+    ASSERT_TRUE(std::filesystem::exists(rig.Path("crcopy_big.bin")));
+    EXPECT_NE(test::ReadFileBytes(rig.Path("crcopy_big.bin")), contentB);
+    EXPECT_EQ(test::ReadFileBytes(a), contentA) << "the plain file is left as it was";
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+
+    // Decode reads only the first field; the retype field may hold anything.
+    rig.Type(IDC_FILE_NAMES, "crcopy_a.bin;crcopy_big.bin");
+    rig.Type(IDC_PASSWORD, "kestrin-PASS");
+    rig.Type(IDC_PASSWORD_AGAIN, "");
+    rig.Click(IDC_DECODE);
+    ExpectBoxes(rig.answerer->TakeBoxes(), {Information("Files Decoding", "File(s) decoded")});
+    EXPECT_EQ(test::ReadFileBytes(a), contentA);
+    EXPECT_EQ(test::ReadFileBytes(b), contentB);
+    EXPECT_TRUE(rig.CommandsDisabled());
+}
+
+TEST(MainDialog, ExitReadsTheFieldsWhileEscapeAndTheCloseBoxDoNot) {
+    {
+        Rig rig;
+        rig.Fill("a.txt;b.txt", "secret1", "secret2");
+        QTest::keyClick(rig.Edit(IDC_PASSWORD), Qt::Key_X, Qt::AltModifier);
+        // A mnemonic presses the button and clicks it a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.dialog->isVisible(); }, 2000));
+        EXPECT_EQ(rig.dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(rig.dialog->m_fileNames, "a.txt;b.txt");
+        EXPECT_EQ(rig.dialog->m_password, "secret1");
+        EXPECT_EQ(rig.dialog->m_passwordAgain, "secret2");
+    }
+    {
+        Rig rig;
+        rig.Fill("a.txt", "secret1", "secret1");
+        QTest::keyClick(rig.Edit(IDC_PASSWORD), Qt::Key_Escape);
+        EXPECT_EQ(rig.dialog->result(), QDialog::Rejected);
+        EXPECT_FALSE(rig.dialog->isVisible());
+        EXPECT_TRUE(rig.dialog->m_fileNames.empty());
+        EXPECT_TRUE(rig.dialog->m_password.empty());
+    }
+    {
+        Rig rig;
+        rig.Fill("a.txt", "secret1", "secret1");
+        EXPECT_TRUE(rig.dialog->close());
+        EXPECT_EQ(rig.dialog->result(), QDialog::Rejected);
+        EXPECT_TRUE(rig.dialog->m_fileNames.empty());
+    }
+}
+
+TEST(MainDialog, ExitWithAnOverlongPasswordStaysOpen) {
+    Rig rig;
+    rig.Fill("a.txt", "", "again12");
+    // More than the field lets anyone type; only a program can put it there.
+    rig.Edit(IDC_PASSWORD)->setMaxLength(100);
+    rig.Edit(IDC_PASSWORD)->setText(QString(36, 'q'));
+    rig.Click(IDOK);
+    ExpectBoxes(rig.answerer->TakeBoxes(),
+                {Warning("kestrin", "Please enter no more than 35 characters.")});
+    EXPECT_TRUE(rig.dialog->isVisible());
+    EXPECT_EQ(rig.dialog->m_password, std::string(36, 'q'));
+    EXPECT_TRUE(rig.dialog->m_fileNames.empty()) << "the exchange stopped at the password";
+    EXPECT_EQ(rig.dialog->focusWidget(), rig.Edit(IDC_PASSWORD));
+    EXPECT_EQ(rig.Edit(IDC_PASSWORD)->selectedText().size(), 36);
+}
+
+TEST(MainDialog, SystemCommandsOfTheAboutGroupOpenTheAboutBox) {
+    Rig rig;
+    for (const unsigned id : {0x0010u, 0x0013u, 0x001Fu, 0x0020u, 0xF000u, 0xF100u}) {
+        SCOPED_TRACE(id);
+        QString caption;
+        rig.answerer->OnDialog([&caption](QDialog* d) {
+            caption = d->windowTitle();
+            d->accept();
+        });
+        rig.dialog->OnSysCommand(id, 0);
+        const bool opens = id >= 0x10 && id <= 0x1F;
+        EXPECT_EQ(caption, opens ? "About Kestrin" : "");
+        EXPECT_EQ(rig.answerer->PendingHandlers(), opens ? 0u : 1u);
+        rig.answerer->ClearHandlers();
+    }
+    EXPECT_TRUE(rig.dialog->isVisible());
+
+    // Close from the window menu ends the dialog like Escape, without reading the fields.
+    rig.Fill("a.txt", "secret1", "secret1");
+    rig.dialog->OnSysCommand(SC_CLOSE, 0);
+    EXPECT_FALSE(rig.dialog->isVisible());
+    EXPECT_EQ(rig.dialog->result(), QDialog::Rejected);
+    EXPECT_TRUE(rig.dialog->m_fileNames.empty());
+}
+
+TEST(MainDialog, TheBackgroundMenuOffersTheAboutEntry) {
+    Rig rig;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            rig.dialog->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(rig.dialog.get(), &event);
+    auto* menu = rig.dialog->findChild<QMenu*>("systemMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0]->isSeparator());
+    QAction* about = entries[1];
+    EXPECT_EQ(about->text(), "&About Kestrin...");
+    menu->close();
+
+    QStringList texts;
+    rig.answerer->OnDialog([&texts](QDialog* d) {
+        for (auto* label : d->findChildren<QLabel*>())
+            texts << label->text();
+        d->reject();
+    });
+    about->trigger();
+    EXPECT_EQ(rig.answerer->PendingHandlers(), 0u);
+    EXPECT_TRUE(texts.contains("Kestrin Version 1.2"));
+    EXPECT_TRUE(texts.contains("Morvantis"));
+}
+
+}  // namespace
+}  // namespace kestrin

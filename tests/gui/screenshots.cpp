@@ -1,0 +1,74 @@
+// Saves pictures of the real windows, drawn by Qt from their templates, into the folder given
+// as the first argument: main-dialog.png, about-box.png, checksums.png, warning.png.
+
+#include "checksum/checksum_dialog.h"
+#include "gui_test_support.h"
+#include "platform/qt/qt_notifier.h"
+#include "support/test_support.h"
+#include "ui/about_box.h"
+#include "ui/main_dialog.h"
+#include "ui/resource.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool Save(QWidget& window, const QDir& folder, const char* name) {
+    const bool saved = window.grab().save(folder.filePath(name));
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(folder.filePath(name)));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("kestrin");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ui_screenshots <folder>\n");
+        return 2;
+    }
+    // Taken before the current directory moves to the sample files.
+    const QDir folder(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    kestrin::test::TempDir dir;
+    kestrin::test::CurrentDirGuard cwd(dir.Path());
+    for (const char* name : {"report.txt", "photo.jpg"})
+        kestrin::test::WriteFileBytes(dir / name, kestrin::test::BytesOf(name));
+    const std::string list = (dir / "report.txt") + ";" + (dir / "photo.jpg");
+
+    auto chooser = std::make_unique<kestrin::test::ScriptedChooser>();
+    chooser->answers.push_back(std::vector<std::string>{dir / "report.txt", dir / "photo.jpg"});
+    kestrin::CFileCoderDlg main(std::move(chooser));
+    main.show();
+    bool ok = QTest::qWaitFor([&] { return main.m_fileNames == list; }, 2000);
+    for (const char* name : {"IDC_PASSWORD", "IDC_PASSWORD_AGAIN"})
+        main.findChild<QLineEdit*>(name)->setText("password");
+    ok &= Save(main, folder, "main-dialog.png");
+
+    kestrin::CAboutBox about(&main);
+    about.show();
+    ok &= Save(about, folder, "about-box.png");
+    about.hide();
+
+    kestrin::CChecksumDlg checksums(&main);
+    checksums.m_fileNames = list + ";missing.txt";
+    checksums.show();
+    ok &= Save(checksums, folder, "checksums.png");
+    checksums.hide();
+
+    QMessageBox warning(QMessageBox::Warning, "Files encoding", "Passwords not equal",
+                        QMessageBox::Ok, &main);
+    warning.show();
+    ok &= Save(warning, folder, "warning.png");
+    return ok ? 0 : 1;
+}
