@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end figures: kestrin-cli encode and decode of a 256 MB page-cached file (best of three
-# runs each, into a new output file), beside the one-thread pure coding rates of core_bench in the same run, and the
-# peak resident memory of encoding and decoding a 4 GiB sparse file.
+# runs each, into a new output file; and decoding in place), beside the one-thread pure coding
+# rates of core_bench in the same run, and the peak resident memory of coding a 4 GiB sparse
+# file.
 #
 #   bench/end_to_end.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -47,6 +48,9 @@ sum=$(sha256sum <big)
 encode=$(best_seconds crcopy_big "$cli" encode --password-file password big)
 decode=$(best_seconds big "$cli" decode --password-file password crcopy_big)
 [ "$(sha256sum <big)" = "$sum" ] || { echo "decoding did not give the file back" >&2; exit 1; }
+# In place: each run turns the file over once more, which costs the same either way.
+cp crcopy_big inplace
+inplace=$(best_seconds none "$cli" decode --password-file password --in-place inplace)
 
 # One-thread coding rates from the same run: 16 chunks side by side, and chunk decoding.
 "$bench" --benchmark_filter='CfbEncode16Chunks|CfbDecodeChunk' --benchmark_out=rates.csv \
@@ -59,12 +63,13 @@ print(max(v for k, v in rates.items() if "Encode16" in k),
       max(v for k, v in rates.items() if "Decode" in k))')
 read -r pure_encode pure_decode <<<"$pure"
 
-awk -v s="$size" -v e="$encode" -v d="$decode" -v pe="$pure_encode" -v pd="$pure_decode" 'BEGIN {
+awk -v s="$size" -v e="$encode" -v d="$decode" -v i="$inplace" -v pe="$pure_encode" -v pd="$pure_decode" 'BEGIN {
     printf "%-44s %9s %14s %7s\n", "end to end, 256 MB page-cached file", "MB/s", "pure MB/s", "ratio"
     printf "%-44s %9.0f %14.0f %6.0f%%\n", "kestrin-cli encode (copy)", s / e / 1e6, pe, 100 * s / e / 1e6 / pe
     printf "%-44s %9.0f %14.0f %6.0f%%\n", "kestrin-cli decode (copy mode)", s / d / 1e6, pd, 100 * s / d / 1e6 / pd
+    printf "%-44s %9.0f %14.0f %6.0f%%\n", "kestrin-cli decode --in-place", s / i / 1e6, pd, 100 * s / i / 1e6 / pd
 }'
-rm -f big crcopy_big
+rm -f big crcopy_big inplace
 
 truncate -s 4G sparse
 printf '%-44s %9s MB\n' "peak RSS, kestrin-cli encode of 4 GiB sparse" \
@@ -72,3 +77,7 @@ printf '%-44s %9s MB\n' "peak RSS, kestrin-cli encode of 4 GiB sparse" \
 rm -f sparse
 printf '%-44s %9s MB\n' "peak RSS, kestrin-cli decode of 4 GiB" \
     "$(peak_rss_mb "$cli" decode --password-file password --force crcopy_sparse)"
+rm -f sparse
+mv crcopy_sparse coded
+printf '%-44s %9s MB\n' "peak RSS, kestrin-cli decode --in-place, 4 GiB" \
+    "$(peak_rss_mb "$cli" decode --password-file password --in-place coded)"
