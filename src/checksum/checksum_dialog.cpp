@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <string>
+#include <vector>
+
 namespace kestrin {
 
 namespace {
@@ -58,13 +61,14 @@ void CChecksumDlg::FillList() {
     if (m_list == nullptr)
         return;
     m_list->clear();
-    for (const std::string& path : SplitFileList(m_fileNames)) {
-        Digest digest;
-        if (HashFile(path, digest) != 0)
+    const std::vector<std::string> paths = SplitFileList(m_fileNames);
+    const std::vector<FileChecksum> checksums = HashFiles(paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (checksums[i].result != 0)
             continue;
-        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-        m_list->addTopLevelItem(
-            new QTreeWidgetItem(QStringList{name, QString::fromStdString(ChecksumText(digest))}));
+        const QString name = QFile::decodeName(QByteArray::fromStdString(paths[i]));
+        m_list->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{name, QString::fromStdString(ChecksumText(checksums[i].digest))}));
     }
 }
 

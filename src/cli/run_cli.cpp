@@ -322,14 +322,15 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
 int RunChecksum(const Arguments& args, const CliStreams& io) {
     ConsoleNotifier notifier(io.err);
     const ChecksumForm form = args.groups ? ChecksumForm::Groups : ChecksumForm::Compact;
-    for (const std::string& path : args.paths) {
-        Digest digest;
-        if (HashFile(path, digest) != 0) {
+    const std::vector<FileChecksum> checksums = HashFiles(args.paths);
+    for (std::size_t i = 0; i < args.paths.size(); ++i) {
+        const std::string& path = args.paths[i];
+        if (checksums[i].result != 0) {
             io.out.flush();
             notifier.warning(kChecksumCaption, std::string(kOpenErrorText) + path);
             continue;
         }
-        io.out << ChecksumLine(digest, path, form) << '\n';
+        io.out << ChecksumLine(checksums[i].digest, path, form) << '\n';
     }
     return notifier.AnyFailure() ? 1 : 0;
 }
