@@ -147,6 +147,50 @@ ChunkPipeline::Writer AppendTo(const File& file) {
     };
 }
 
+// A warning as the user sees it.
+struct Report {
+    std::string_view caption;
+    std::string text;
+};
+
+// What coding into a new output reports for each failure once the output exists.
+struct OutputReports {
+    Report readFailed;
+    Report writeFailed;
+    Report exists;
+    Report renameFailed;
+};
+
+// Codes all of `source` into `output` through `pipeline`, then renames the output into place.
+bool CodeIntoOutput(CodingDirection direction, const KeyMaterial& material, const File& source,
+                    ChunkPipeline& pipeline, PendingOutput& output, bool replace,
+                    const OutputReports& reports, Notifier& notifier) {
+    auto fail = [&notifier](const Report& report) {
+        notifier.warning(report.caption, report.text);
+        return false;
+    };
+    switch (pipeline.Run(direction, material.key, material.startVector, ReadFrom(source),
+                         AppendTo(output.Output()))) {
+    case PipelineResult::ReadFailed:
+        return fail(reports.readFailed);
+    case PipelineResult::WriteFailed:
+        return fail(reports.writeFailed);
+    case PipelineResult::Done:
+        break;
+    }
+    switch (output.Commit(replace)) {
+    case PendingOutput::CommitResult::Done:
+        return true;
+    case PendingOutput::CommitResult::WriteFailed:
+        return fail(reports.writeFailed);
+    case PendingOutput::CommitResult::Exists:
+        return fail(reports.exists);
+    case PendingOutput::CommitResult::RenameFailed:
+        break;
+    }
+    return fail(reports.renameFailed);
+}
+
 }  // namespace
 
 std::string_view NamePart(std::string_view path) {
@@ -196,26 +240,12 @@ bool EncodeFile(const std::string& path, std::string& password, Notifier& notifi
     if (!copy.Create(copyPath))
         return fail(kCreateFailed, copyPath);
 
-    switch (pipeline.Run(CodingDirection::Encode, material.key, material.startVector,
-                         ReadFrom(source), AppendTo(copy.Output()))) {
-    case PipelineResult::ReadFailed:
-        return fail(kReadFailed, path);
-    case PipelineResult::WriteFailed:
-        return fail(kEncodeWriteFailed, path);
-    case PipelineResult::Done:
-        break;
-    }
-    switch (copy.Commit(options.replaceExisting)) {
-    case PendingOutput::CommitResult::Done:
-        return true;
-    case PendingOutput::CommitResult::WriteFailed:
-        return fail(kEncodeWriteFailed, path);
-    case PendingOutput::CommitResult::Exists:
-        return fail(kOutputExists, copyPath);
-    case PendingOutput::CommitResult::RenameFailed:
-        break;
-    }
-    return fail(kCreateFailed, copyPath);
+    const OutputReports reports{{kEncodeCaption, Concat(kReadFailed, path)},
+                                {kEncodeCaption, Concat(kEncodeWriteFailed, path)},
+                                {kEncodeCaption, Concat(kOutputExists, copyPath)},
+                                {kEncodeCaption, Concat(kCreateFailed, copyPath)}};
+    return CodeIntoOutput(CodingDirection::Encode, material, source, pipeline, copy,
+                          options.replaceExisting, reports, notifier);
 }
 
 namespace {
@@ -243,26 +273,12 @@ bool DecodeCopy(const std::string& path, const std::string& outputPath,
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Decode)))
         return fail(kNoMemory, {});
 
-    switch (pipeline.Run(CodingDirection::Decode, material.key, material.startVector,
-                         ReadFrom(source), AppendTo(output.Output()))) {
-    case PipelineResult::ReadFailed:
-        return fail(kReadFailed, path);
-    case PipelineResult::WriteFailed:
-        return fail(kDecodeWriteFailed, outputPath);
-    case PipelineResult::Done:
-        break;
-    }
-    switch (output.Commit(options.replaceExisting)) {
-    case PendingOutput::CommitResult::Done:
-        return true;
-    case PendingOutput::CommitResult::WriteFailed:
-        return fail(kDecodeWriteFailed, outputPath);
-    case PendingOutput::CommitResult::Exists:
-        return fail(kOutputExists, outputPath);
-    case PendingOutput::CommitResult::RenameFailed:
-        break;
-    }
-    return fail(kOpenFailed, outputPath, kDecodeCreateCaption);
+    const OutputReports reports{{kDecodeCaption, Concat(kReadFailed, path)},
+                                {kDecodeCaption, Concat(kDecodeWriteFailed, outputPath)},
+                                {kDecodeCaption, Concat(kOutputExists, outputPath)},
+                                {kDecodeCreateCaption, Concat(kOpenFailed, outputPath)}};
+    return CodeIntoOutput(CodingDirection::Decode, material, source, pipeline, output,
+                          options.replaceExisting, reports, notifier);
 }
 
 bool DecodeInPlace(const std::string& path, const KeyMaterial& material, Notifier& notifier) {

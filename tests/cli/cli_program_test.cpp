@@ -77,6 +77,10 @@ Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::string> ar
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return {-1, "", "pipe failed"};
+    // Filled before the program starts: the inputs here are far below a pipe's capacity, and
+    // a program that exits without reading cannot break the pipe under the test.
+    const ssize_t written = ::write(pipeFds[1], input.data(), input.size());
+    EXPECT_EQ(written, static_cast<ssize_t>(input.size()));
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
@@ -93,9 +97,6 @@ Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::string> ar
         ::_exit(121);
     }
     ::close(pipeFds[0]);
-    // The inputs here are far below a pipe's capacity, so this never waits for the reader.
-    const ssize_t written = ::write(pipeFds[1], input.data(), input.size());
-    EXPECT_EQ(written, static_cast<ssize_t>(input.size()));
     if (!holdInputOpen)
         ::close(pipeFds[1]);
     const int status = WaitFor(pid);

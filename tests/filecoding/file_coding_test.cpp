@@ -322,112 +322,6 @@ TEST_F(FileCodingTest, OutputsThatCannotBeCreatedAreReportedUnderTheirOwnName) {
     ExpectOneWarning("File encoding", "Error create encoded file crcopy_plain");
 }
 
-// Reads come up short after `bytes` bytes, as when the file shrinks under the program.
-class ReadLimit {
-public:
-    explicit ReadLimit(int64_t bytes) { SetReadLimitForTesting(bytes); }
-    ~ReadLimit() { SetReadLimitForTesting(-1); }
-};
-
-TEST_F(FileCodingTest, ShortReadsAreReportedAndLeaveNoHalfWrittenOutput) {
-    const Bytes plain = test::PseudoRandomBytes(2'500'000, 11);
-    const Bytes coded = ReferenceCoding(true, plain, "secret7");
-    const Bytes old = test::BytesOf("the previous copy");
-    WriteFileBytes(dir / "a", plain);
-    WriteFileBytes(dir / "crcopy_a", old);
-    {
-        ReadLimit limit(1'500'000);
-        EXPECT_FALSE(Encode("a"));
-    }
-    ExpectOneWarning("File encoding", "Error read file a");
-    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), old);
-
-    notifier.reports.clear();
-    WriteFileBytes(dir / "crcopy_a", coded);
-    WriteFileBytes(dir / "a", old);
-    {
-        ReadLimit limit(1'500'000);
-        EXPECT_FALSE(Decode("crcopy_a"));
-    }
-    ExpectOneWarning("Decoding file", "Error read file crcopy_a");
-    EXPECT_EQ(ReadFileBytes(dir / "a"), old);
-
-    // In place the chunks before the failure stay decoded and the rest stays coded.
-    notifier.reports.clear();
-    WriteFileBytes(dir / "inplace", coded);
-    {
-        ReadLimit limit(1'500'000);
-        EXPECT_FALSE(Decode("inplace"));
-    }
-    ExpectOneWarning("Decoding file", "Error read file inplace");
-    Bytes expected(plain.begin(), plain.begin() + kChunkSize);
-    expected.insert(expected.end(), coded.begin() + kChunkSize, coded.end());
-    EXPECT_EQ(ReadFileBytes(dir / "inplace"), expected);
-    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
-}
-
-// Files may grow to `bytes` bytes and no further, as on a disk that fills up.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int);
-};
-
-TEST_F(FileCodingTest, FailedWritesAreReportedAndLeaveNoHalfWrittenOutput) {
-    const Bytes plain = test::PseudoRandomBytes(2'500'000, 12);
-    const Bytes coded = ReferenceCoding(true, plain, "secret7");
-    const Bytes old = test::BytesOf("the previous copy");
-    WriteFileBytes(dir / "a", plain);
-    WriteFileBytes(dir / "crcopy_a", old);
-    {
-        FileSizeLimit limit(1'500'000);
-        EXPECT_FALSE(Encode("a"));
-    }
-    ExpectOneWarning("File encoding", "Error write file a");
-    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), old);
-    EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
-
-    notifier.reports.clear();
-    WriteFileBytes(dir / "crcopy_a", coded);
-    WriteFileBytes(dir / "a", old);
-    {
-        FileSizeLimit limit(1'500'000);
-        EXPECT_FALSE(Decode("crcopy_a"));
-    }
-    ExpectOneWarning("Decoding file", "Error write to file a");
-    EXPECT_EQ(ReadFileBytes(dir / "a"), old);
-    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), coded);
-
-    // In place the failing chunk may be partly written; the chunks before it are decoded and
-    // the length never changes.
-    notifier.reports.clear();
-    WriteFileBytes(dir / "inplace", coded);
-    {
-        FileSizeLimit limit(1'500'000);
-        EXPECT_FALSE(Decode("inplace"));
-    }
-    ExpectOneWarning("Decoding file", "Error write to file inplace");
-    const Bytes after = ReadFileBytes(dir / "inplace");
-    ASSERT_EQ(after.size(), coded.size());
-    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + kChunkSize, after.begin()));
-    EXPECT_TRUE(std::equal(coded.begin() + 2 * kChunkSize, coded.end(),
-                           after.begin() + 2 * kChunkSize));
-    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
-}
-
 // Files over one batch go through the threaded pipeline: 35 chunks and a tail make three
 // batches of 16 to encode and five of 8 to decode, the last one partly filled.
 constexpr std::size_t kManyBatches = 35 * kChunkSize + 4'321;
@@ -447,49 +341,109 @@ TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"big", "crcopy_big"}));
 }
 
-TEST_F(FileCodingTest, FailuresInALaterBatchAreReportedOnceAfterTheChunksBeforeThem) {
-    const Bytes plain = test::PseudoRandomBytes(kManyBatches, 15);
-    const Bytes coded = ReferenceCoding(true, plain, "secret7");
-    constexpr std::size_t kLimit = 20 * kChunkSize + 500'000;  // inside chunk 20, a later batch
-    WriteFileBytes(dir / "a", plain);
-    {
-        ReadLimit limit(kLimit);
-        EXPECT_FALSE(Encode("a"));
-    }
-    ExpectOneWarning("File encoding", "Error read file a");
-    notifier.reports.clear();
-    {
-        FileSizeLimit limit(kLimit);
-        EXPECT_FALSE(Encode("a"));
-    }
-    ExpectOneWarning("File encoding", "Error write file a");
-    EXPECT_EQ(Listing(), (std::set<std::string>{"a"}));
+enum class Fault { ShortRead, FullDisk };
 
-    // In place: chunks 0..19 decoded, from chunk 20 (21 for a failed write, which may leave
-    // chunk 20 partly written) on still coded.
-    notifier.reports.clear();
-    WriteFileBytes(dir / "inplace", coded);
-    {
-        ReadLimit limit(kLimit);
-        EXPECT_FALSE(Decode("inplace"));
+// Arms a fault for the life of the object: after `bytes` bytes, reads come up short (as when
+// the file shrinks under the program), or files cannot grow (as on a disk that fills up).
+class InjectedFault {
+public:
+    InjectedFault(Fault fault, int64_t bytes) : m_fault(fault) {
+        if (fault == Fault::ShortRead) {
+            SetReadLimitForTesting(bytes);
+            return;
+        }
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ExpectOneWarning("Decoding file", "Error read file inplace");
-    Bytes expected(plain.begin(), plain.begin() + 20 * kChunkSize);
-    expected.insert(expected.end(), coded.begin() + 20 * kChunkSize, coded.end());
-    EXPECT_TRUE(ReadFileBytes(dir / "inplace") == expected);
+    ~InjectedFault() {
+        if (m_fault == Fault::ShortRead) {
+            SetReadLimitForTesting(-1);
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    InjectedFault(const InjectedFault&) = delete;
+    InjectedFault& operator=(const InjectedFault&) = delete;
 
-    notifier.reports.clear();
-    WriteFileBytes(dir / "inplace", coded);
-    {
-        FileSizeLimit limit(kLimit);
-        EXPECT_FALSE(Decode("inplace"));
+private:
+    Fault m_fault;
+    rlimit m_previous{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+struct FaultCase {
+    const char* what;
+    Fault fault;
+    std::size_t length;
+    std::size_t failingChunk;  // the fault strikes half way through this chunk
+    const char* encodeText;
+    const char* decodeText;
+    const char* inPlaceText;
+};
+
+TEST_F(FileCodingTest, FailuresPartWayAreReportedOnceAndLeaveNoHalfWrittenOutput) {
+    const FaultCase cases[] = {
+        {"short read in the second chunk", Fault::ShortRead, 2'500'000, 1,
+         "Error read file a", "Error read file crcopy_a", "Error read file inplace"},
+        {"full disk in the second chunk", Fault::FullDisk, 2'500'000, 1,
+         "Error write file a", "Error write to file a", "Error write to file inplace"},
+        {"short read in a later batch", Fault::ShortRead, kManyBatches, 20,
+         "Error read file a", "Error read file crcopy_a", "Error read file inplace"},
+        {"full disk in a later batch", Fault::FullDisk, kManyBatches, 20,
+         "Error write file a", "Error write to file a", "Error write to file inplace"},
+    };
+    const Bytes old = test::BytesOf("a file that stood at the output's name");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes plain = test::PseudoRandomBytes(c.length, c.failingChunk);
+        const Bytes coded = ReferenceCoding(true, plain, "secret7");
+        const auto limit = static_cast<int64_t>(c.failingChunk * kChunkSize + kChunkSize / 2);
+
+        notifier.reports.clear();
+        WriteFileBytes(dir / "a", plain);
+        WriteFileBytes(dir / "crcopy_a", old);
+        {
+            const InjectedFault fault(c.fault, limit);
+            EXPECT_FALSE(Encode("a"));
+        }
+        ExpectOneWarning("File encoding", c.encodeText);
+        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == old);
+        EXPECT_TRUE(ReadFileBytes(dir / "a") == plain);
+
+        notifier.reports.clear();
+        WriteFileBytes(dir / "crcopy_a", coded);
+        WriteFileBytes(dir / "a", old);
+        {
+            const InjectedFault fault(c.fault, limit);
+            EXPECT_FALSE(Decode("crcopy_a"));
+        }
+        ExpectOneWarning("Decoding file", c.decodeText);
+        EXPECT_TRUE(ReadFileBytes(dir / "a") == old);
+        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == coded);
+
+        // In place the chunks before the failing one are decoded, the length never changes,
+        // and the chunks after it are still coded; the failing chunk itself is untouched
+        // after a short read and may be partly written after a failed write.
+        notifier.reports.clear();
+        WriteFileBytes(dir / "inplace", coded);
+        {
+            const InjectedFault fault(c.fault, limit);
+            EXPECT_FALSE(Decode("inplace"));
+        }
+        ExpectOneWarning("Decoding file", c.inPlaceText);
+        const Bytes after = ReadFileBytes(dir / "inplace");
+        ASSERT_EQ(after.size(), coded.size());
+        const auto decodedEnd = static_cast<std::ptrdiff_t>(c.failingChunk * kChunkSize);
+        const auto codedFrom = static_cast<std::ptrdiff_t>(
+            (c.failingChunk + (c.fault == Fault::FullDisk ? 1 : 0)) * kChunkSize);
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + decodedEnd, after.begin()));
+        EXPECT_TRUE(std::equal(coded.begin() + codedFrom, coded.end(), after.begin() + codedFrom));
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
     }
-    ExpectOneWarning("Decoding file", "Error write to file inplace");
-    const Bytes after = ReadFileBytes(dir / "inplace");
-    ASSERT_EQ(after.size(), coded.size());
-    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 20 * kChunkSize, after.begin()));
-    EXPECT_TRUE(std::equal(coded.begin() + 21 * kChunkSize, coded.end(),
-                           after.begin() + 21 * kChunkSize));
 }
 
 TEST_F(FileCodingTest, CommandLineOptionsRefuseToReplaceOrToDecodeInPlace) {
