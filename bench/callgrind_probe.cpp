@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "checksum/digest_step.h"
 #include "checksum/file_digest.h"
 #include "cipher/chunk_coding.h"
@@ -22,18 +23,6 @@
 
 namespace kestrin {
 namespace {
-
-std::vector<uint8_t> Filled(std::size_t size) {
-    std::vector<uint8_t> data(size);
-    uint32_t x = 2463534242u;
-    for (auto& b : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<uint8_t>(x);
-    }
-    return data;
-}
 
 int Run(const std::string& work, const std::string& pathName, std::size_t bytes) {
     LanePath path = LanePath::Scalar;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "checksum/digest_step.h"
 #include "checksum/file_digest.h"
 #include "cipher/block_cipher.h"
@@ -27,18 +28,6 @@ namespace kestrin {
 namespace {
 
 constexpr std::size_t kChunk = 1'000'000;
-
-std::vector<uint8_t> Filled(std::size_t size) {
-    std::vector<uint8_t> data(size);
-    uint32_t x = 2463534242u;
-    for (auto& b : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<uint8_t>(x);
-    }
-    return data;
-}
 
 const std::vector<uint8_t>& Key() {
     static const std::vector<uint8_t> key = Filled(32);

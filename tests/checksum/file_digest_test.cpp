@@ -1,37 +1,18 @@
 #include "checksum/file_digest.h"
 
-#include <nettle/gosthash94.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "support/nettle_gosthash.h"
 #include "support/test_support.h"
 
 namespace kestrin {
 namespace {
 
 using test::Bytes;
-
-// nettle writes the hash value byte 0 first; the checksum text runs from byte 31 down.
-std::string NettleText(const Bytes& data) {
-    gosthash94_ctx ctx;
-    gosthash94_init(&ctx);
-    gosthash94_update(&ctx, data.size(), data.data());
-    uint8_t h[GOSTHASH94_DIGEST_SIZE];
-    gosthash94_digest(&ctx, sizeof h, h);
-    std::reverse(std::begin(h), std::end(h));
-    std::string hex = test::ToHex(h, sizeof h);
-    std::transform(hex.begin(), hex.end(), hex.begin(), ::toupper);
-    std::string text;
-    for (std::size_t i = 0; i < hex.size(); i += 8) {
-        if (i > 0)
-            text += ' ';
-        text.append(hex, i, 8);
-    }
-    return text;
-}
 
 // The checksum text with its blanks removed, for comparing with listings written that way.
 std::string Compact(std::string text) {
@@ -95,13 +76,13 @@ TEST_F(FileDigest, MatchesNettleAroundBlockBoundaries) {
         lengths.push_back(n);
     for (const std::size_t length : lengths) {
         const Bytes content = test::PseudoRandomBytes(length, length + 99);
-        ASSERT_EQ(HashText(content), NettleText(content)) << "length " << length;
+        ASSERT_EQ(HashText(content), test::NettleGroups(content)) << "length " << length;
     }
 }
 
 TEST_F(FileDigest, LineEndsAndControlBytesAreHashedAsIs) {
     const Bytes crlf = test::BytesOf("one\r\ntwo\x1A\r\nthree\n");
-    EXPECT_EQ(HashText(crlf), NettleText(crlf));
+    EXPECT_EQ(HashText(crlf), test::NettleGroups(crlf));
     EXPECT_NE(HashText(crlf), HashText(test::BytesOf("one\ntwo\x1A\nthree\n")));
 }
 
