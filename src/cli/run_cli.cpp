@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "checksum/file_digest.h"
@@ -292,6 +293,35 @@ bool TakePassword(const Arguments& args, const File& terminal, const CliStreams&
     return true;
 }
 
+// Names, in the core's two refusals, the option that lifts each.
+class OptionHintNotifier final : public Notifier {
+public:
+    explicit OptionHintNotifier(Notifier& next) : m_next(next) {}
+
+    void warning(std::string_view caption, std::string_view text) override {
+        for (const auto& [refusal, hint] : kHints) {
+            if (text.starts_with(refusal)) {
+                std::string hinted{refusal.substr(0, refusal.size() - 2)};  // without ": "
+                hinted += hint;
+                hinted += text.substr(refusal.size() - 2);
+                m_next.warning(caption, hinted);
+                return;
+            }
+        }
+        m_next.warning(caption, text);
+    }
+    void information(std::string_view caption, std::string_view text) override {
+        m_next.information(caption, text);
+    }
+
+private:
+    static constexpr std::pair<std::string_view, std::string_view> kHints[] = {
+        {kOutputExistsText, " (--force replaces it)"},
+        {kNotInPlaceText, " (--in-place decodes it where it is)"},
+    };
+    Notifier& m_next;
+};
+
 int RunCoding(const Arguments& args, const CliStreams& io) {
     File terminal;
     if (!args.passwordFile) {
@@ -309,11 +339,12 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     CodingOptions options;
     options.replaceExisting = args.force;
     options.allowInPlace = args.inPlace;
+    OptionHintNotifier hinting(notifier);
     bool allDone = true;
     for (const std::string& path : args.paths) {
         const bool done = args.command == Command::Encode
-                              ? EncodeFile(path, password, notifier, options)
-                              : DecodeFile(path, password, notifier, options);
+                              ? EncodeFile(path, password, hinting, options)
+                              : DecodeFile(path, password, hinting, options);
         allDone = allDone && done;
     }
     return allDone && !notifier.AnyFailure() ? 0 : 1;

@@ -36,8 +36,8 @@ constexpr std::string_view kCreateFailed = "Error create encoded file ";
 constexpr std::string_view kReadFailed = "Error read file ";
 constexpr std::string_view kEncodeWriteFailed = "Error write file ";
 constexpr std::string_view kDecodeWriteFailed = "Error write to file ";
-constexpr std::string_view kOutputExists = "Output file exists, not replaced: ";
-constexpr std::string_view kNotInPlace = "Not a coded copy, not decoded in place: ";
+constexpr std::string_view kOutputExists = kOutputExistsText;
+constexpr std::string_view kNotInPlace = kNotInPlaceText;
 
 std::string Concat(std::string_view text, std::string_view path) {
     std::string message{text};

@@ -18,6 +18,10 @@ inline constexpr std::size_t kChunkSize = 1'000'000;
 // True when `name` begins with "crcopy_" in any letter case.
 [[nodiscard]] bool HasCopyPrefix(std::string_view name);
 
+// The texts of the two refusals that CodingOptions can ask for; the path follows each.
+inline constexpr std::string_view kOutputExistsText = "Output file exists, not replaced: ";
+inline constexpr std::string_view kNotInPlaceText = "Not a coded copy, not decoded in place: ";
+
 // What a caller allows beyond the dialog's own behaviour. The dialog uses the defaults.
 struct CodingOptions {
     // Replace an existing coded or decoded copy. When false such a path is skipped with a
