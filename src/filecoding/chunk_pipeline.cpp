@@ -157,19 +157,14 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
         }
     } joiner{mutex, changed, stop, threads};
     try {
-        threads.emplace_back(reader);
-        while (threads.size() < m_workers + 1)
+        threads.reserve(m_workers + 1);
+        while (threads.size() < m_workers)
             threads.emplace_back(worker);
+        // The reader starts last: should any thread fail to start, nothing has been read yet,
+        // so this thread can do it all from the start while the idle workers wait to be
+        // stopped.
+        threads.emplace_back(reader);
     } catch (const std::system_error&) {
-        // No threads to be had: stop those that started, then do it all here.
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& thread : threads)
-            thread.join();
-        threads.clear();
         return RunHere(direction, key, startVector, read, write);
     }
 

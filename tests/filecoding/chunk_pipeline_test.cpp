@@ -4,72 +4,19 @@
 
 #include <algorithm>
 
-#include "cipher/chunk_coding.h"
-#include "cipher/feedback_coding.h"
+#include "filecoding/pipeline_fakes.h"
 #include "support/test_support.h"
 
 namespace kestrin {
 namespace {
 
 using test::Bytes;
-constexpr std::size_t kChunk = kCfbChunkSize;
-// Batches of 3 chunks here, so that a few megabytes make several of them; the file coding
-// tests run the real batch size.
-constexpr std::size_t kBatchChunks = 3;
-constexpr std::size_t kBatch = kBatchChunks * kChunk;
-
-// One GostCfbEncode or GostCfbDecode call per chunk, as a chunk-by-chunk loop codes a file.
-Bytes Reference(Bytes data, CodingDirection direction, const Bytes& key) {
-    for (std::size_t at = 0; at < data.size(); at += kChunk) {
-        const auto size = static_cast<int32_t>(std::min(kChunk, data.size() - at));
-        if (direction == CodingDirection::Encode)
-            GostCfbEncode(data.data() + at, size, key.data(), key.data());
-        else
-            GostCfbDecode(data.data() + at, size, key.data(), key.data());
-    }
-    return data;
-}
-
-// A source in memory that can come up short, and a sink that can fail, recording what the
-// pipeline asked of them.
-struct FakeFile {
-    explicit FakeFile(Bytes data) : source(std::move(data)) {}
-    Bytes source;
-    std::size_t readable = SIZE_MAX;  // reads stop short at this byte
-    std::size_t readAt = 0;
-    Bytes written;
-    std::size_t failingWrite = SIZE_MAX;  // index of the write call that fails
-    std::size_t writes = 0;
-    bool outOfOrder = false;
-
-    ChunkPipeline::Reader Reader() {
-        return [this](uint8_t* buffer, std::size_t size) {
-            const std::size_t end = std::min({readAt + size, source.size(), readable});
-            const std::size_t n = end > readAt ? end - readAt : 0;
-            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(readAt), n, buffer);
-            readAt += n;
-            return n;
-        };
-    }
-    ChunkPipeline::Writer Writer() {
-        return [this](int64_t offset, const uint8_t* buffer, std::size_t size) {
-            if (writes++ == failingWrite)
-                return false;
-            outOfOrder |= static_cast<std::size_t>(offset) != written.size();
-            written.insert(written.end(), buffer, buffer + size);
-            return true;
-        };
-    }
-};
-
-PipelineResult RunOn(FakeFile& file, CodingDirection direction, const Bytes& key,
-                     std::size_t workers) {
-    ChunkPipeline pipeline;
-    const ChunkPipeline::Plan plan{
-        .workers = workers, .batchChunks = kBatchChunks, .batches = workers + 1};
-    EXPECT_TRUE(pipeline.Allocate(static_cast<int64_t>(file.source.size()), plan));
-    return pipeline.Run(direction, key.data(), key.data(), file.Reader(), file.Writer());
-}
+using test::FakeFile;
+using test::kBatch;
+using test::kBatchChunks;
+using test::kChunk;
+using test::Reference;
+using test::RunOn;
 
 struct LengthCase {
     const char* what;
