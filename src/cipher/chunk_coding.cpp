@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cipher/block_cipher.h"
+#include "cipher/feedback_coding.h"
 #include "cipher/lane_kernels.h"
 
 namespace kestrin {
@@ -26,20 +27,6 @@ void XorBytes(uint8_t* data, const uint8_t* gamma, std::size_t size) {
 void XorTail(uint8_t* tail, std::size_t count, const uint8_t gamma[8]) {
     for (std::size_t i = 0; i < count; ++i)
         tail[i] = static_cast<uint8_t>(tail[i] ^ gamma[i]);
-}
-
-// One chain, block after block, as GostCfbEncode does: for a lone chunk on a path whose
-// lanes would gain nothing.
-void EncodeSingleChain(uint8_t* chunk, std::size_t length, const uint8_t startVector[8],
-                       const uint8_t key[32]) {
-    uint8_t gamma[8];
-    GostEncryptBlockUnder(key, startVector, gamma);
-    uint8_t* block = chunk;
-    for (std::size_t n = length / 8; n > 0; --n, block += 8) {
-        XorBytes(block, gamma, 8);
-        GostEncryptBlockUnder(key, block, gamma);
-    }
-    XorTail(block, length % 8, gamma);
 }
 
 // Decoding needs E of cipher-text blocks only, all known in advance. Working from the back,
@@ -118,8 +105,7 @@ void CfbEncodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
                      const uint8_t key[32], LanePath path) {
     const lanes::Kernel& kernel = lanes::KernelFor(path);
     uint32_t keyWords[8];
-    for (std::size_t j = 0; j < 8; ++j)
-        keyWords[j] = Load32Le(key + 4 * j);
+    lanes::LoadKey(key, keyWords);
     const std::size_t chunks = (length + kCfbChunkSize - 1) / kCfbChunkSize;
     for (std::size_t firstChunk = 0; firstChunk < chunks; firstChunk += kernel.lanes) {
         const std::size_t count = std::min(kernel.lanes, chunks - firstChunk);
@@ -131,7 +117,7 @@ void CfbEncodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
             size[i] = std::min(kCfbChunkSize, length - offset);
         }
         if (count == 1 && path != LanePath::Avx512)
-            EncodeSingleChain(chunk[0], size[0], startVector, key);
+            GostCfbEncode(chunk[0], static_cast<int32_t>(size[0]), startVector, key);
         else
             EncodeBatch(kernel, keyWords, chunk, size, count, startVector, key);
     }
@@ -141,8 +127,7 @@ void CfbDecodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
                      const uint8_t key[32], LanePath path) {
     const lanes::Kernel& kernel = lanes::KernelFor(path);
     uint32_t keyWords[8];
-    for (std::size_t j = 0; j < 8; ++j)
-        keyWords[j] = Load32Le(key + 4 * j);
+    lanes::LoadKey(key, keyWords);
     for (std::size_t offset = 0; offset < length; offset += kCfbChunkSize)
         DecodeChunk(kernel, keyWords, buffer + offset, std::min(kCfbChunkSize, length - offset),
                     startVector, key);

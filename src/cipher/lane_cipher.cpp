@@ -5,14 +5,10 @@
 
 namespace kestrin {
 
-namespace {
-
-void LoadKey(const uint8_t key[32], uint32_t words[8]) {
+void lanes::LoadKey(const uint8_t key[32], uint32_t words[8]) {
     for (std::size_t j = 0; j < 8; ++j)
         words[j] = Load32Le(key + 4 * j);
 }
-
-}  // namespace
 
 bool LanePathSupported(LanePath path) {
     switch (path) {
@@ -77,7 +73,7 @@ std::size_t LaneCount(LanePath path) {
 void GostEncryptBlocks(const uint8_t key[32], const uint8_t* in, uint8_t* out, std::size_t count,
                        LanePath path) {
     uint32_t words[8];
-    LoadKey(key, words);
+    lanes::LoadKey(key, words);
     lanes::KernelFor(path).encryptBlocks(words, in, out, count);
 }
 

@@ -29,6 +29,9 @@ struct Kernel {
 // The largest lane count of any kernel, for callers' fixed arrays.
 inline constexpr std::size_t kMaxLanes = 16;
 
+// The key's eight words, little-endian, as the kernels take them.
+void LoadKey(const uint8_t key[32], uint32_t words[8]);
+
 // The kernel of `path`, which must be supported.
 const Kernel& KernelFor(LanePath path);
 
