@@ -11,6 +11,7 @@
 #include "checksum/file_digest.h"
 #include "cli/checksum_lines.h"
 #include "cli/password_input.h"
+#include "filecoding/command_texts.h"
 #include "filecoding/file_coding.h"
 #include "platform/code_page.h"
 #include "platform/console_notifier.h"
@@ -50,20 +51,13 @@ constexpr std::string_view kHelp =
     "Exit status: 0 when every path succeeded, 1 when any failed, 2 for a usage error.\n";
 
 // Captions and texts of the password checks, as the dialog shows them.
-constexpr std::string_view kEncodeCaption = "Files encoding";
-constexpr std::string_view kDecodeCaption = "Files Decoding";
-constexpr std::string_view kDecodeLengthCaption = "Files Decodeing";
-constexpr std::string_view kEncodeLengthText = "Password length must be between 6 and 32 ";
-constexpr std::string_view kDecodeLengthText = "Password length nust be between 6 and 32";
-constexpr std::string_view kNotEqualText = "Passwords not equal";
+constexpr std::string_view kEncodeCaption = kEncodeTexts.emptyCaption;
+constexpr std::string_view kDecodeCaption = kDecodeTexts.emptyCaption;
 constexpr std::string_view kUnmappedText = "Password has a character that code page 1251 lacks";
 constexpr std::string_view kNotUtf8Text = "Password is not valid UTF-8 text";
 
 constexpr std::string_view kChecksumCaption = "Checksum";
 constexpr std::string_view kOpenErrorText = "Error open file ";
-
-constexpr std::size_t kMinPassword = 6;
-constexpr std::size_t kMaxPassword = 32;
 
 enum class Command { Encode, Decode, Checksum };
 
@@ -275,18 +269,17 @@ bool TakePassword(const Arguments& args, const File& terminal, const CliStreams&
         notifier.warning(caption, problem);
         return false;
     }
-    if (line.tooLong || password.size() < kMinPassword || password.size() > kMaxPassword) {
-        if (encode)
-            notifier.warning(kEncodeCaption, kEncodeLengthText);
-        else
-            notifier.warning(kDecodeLengthCaption, kDecodeLengthText);
+    if (line.tooLong || password.size() < kMinPasswordLength ||
+        password.size() > kMaxPasswordLength) {
+        const CommandTexts& texts = encode ? kEncodeTexts : kDecodeTexts;
+        notifier.warning(texts.lengthCaption, texts.lengthText);
         return false;
     }
     if (askTwice) {
         std::string second;
         const WipeOnExit wipeSecond(second);
         if (again.tooLong || !ToCp1251(retyped, second, &problem) || second != password) {
-            notifier.warning(kEncodeCaption, kNotEqualText);
+            notifier.warning(kPasswordsNotEqualCaption, kPasswordsNotEqualText);
             return false;
         }
     }

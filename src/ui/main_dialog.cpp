@@ -1,6 +1,7 @@
 #include "ui/main_dialog.h"
 
 #include "checksum/checksum_dialog.h"
+#include "filecoding/command_texts.h"
 #include "filecoding/file_coding.h"
 #include "filecoding/file_list.h"
 #include "platform/qt/dialog_template.h"
@@ -19,39 +20,10 @@ namespace kestrin {
 
 namespace {
 
-constexpr std::size_t kMinPassword = 6;
-constexpr std::size_t kMaxPassword = 32;
 // The input limit of the password field; the 6..32 rule is the commands' own.
 constexpr int kPasswordFieldLimit = 35;
 
-constexpr char kNoFileNames[] = "No File Names";
-constexpr char kPasswordsNotEqual[] = "Passwords not equal";
 constexpr char kChecksumCaption[] = "Calculating Checksum";
-
-struct BatchTexts {
-    const char* emptyCaption;
-    const char* lengthCaption;
-    const char* lengthText;
-    const char* doneCaption;
-    const char* doneText;
-};
-
-// The two commands' wording as users know it, slips included.
-constexpr BatchTexts kEncodeTexts = {
-    .emptyCaption = "Files encoding",
-    .lengthCaption = "Files encoding",
-    .lengthText = "Password length must be between 6 and 32 ",
-    .doneCaption = "Files coding",
-    .doneText = "File(s) encoded",
-};
-constexpr BatchTexts kDecodeTexts = {
-    .emptyCaption = "Files Decoding",
-    .lengthCaption = "Files Decodeing",
-    .lengthText = "Password length nust be between 6 and 32",
-    .doneCaption = "Files Decoding",
-    .doneText = "File(s) decoded",
-};
-constexpr char kEncodeUnequalCaption[] = "Files encoding";
 
 }  // namespace
 
@@ -161,18 +133,18 @@ void CFileCoderDlg::OnDecode() {
 }
 
 void CFileCoderDlg::RunBatch(Command command) {
-    const BatchTexts& texts = command == Command::Encode ? kEncodeTexts : kDecodeTexts;
+    const CommandTexts& texts = command == Command::Encode ? kEncodeTexts : kDecodeTexts;
     UpdateData(true);
     if (m_fileNames.empty()) {
-        m_notifier.warning(texts.emptyCaption, kNoFileNames);
+        m_notifier.warning(texts.emptyCaption, kNoFileNamesText);
         return;
     }
-    if (m_password.size() < kMinPassword || m_password.size() > kMaxPassword) {
+    if (m_password.size() < kMinPasswordLength || m_password.size() > kMaxPasswordLength) {
         RefusePassword(texts.lengthCaption, texts.lengthText);
         return;
     }
     if (command == Command::Encode && m_password != m_passwordAgain) {
-        RefusePassword(kEncodeUnequalCaption, kPasswordsNotEqual);
+        RefusePassword(kPasswordsNotEqualCaption, kPasswordsNotEqualText);
         return;
     }
     for (const std::string& path : SplitFileList(m_fileNames)) {
@@ -185,7 +157,7 @@ void CFileCoderDlg::RunBatch(Command command) {
     SetCommandsAvailable(false);
 }
 
-void CFileCoderDlg::RefusePassword(const char* caption, const char* text) {
+void CFileCoderDlg::RefusePassword(std::string_view caption, std::string_view text) {
     m_notifier.warning(caption, text);
     m_password.clear();
     m_passwordAgain.clear();
@@ -229,12 +201,12 @@ void CFileCoderDlg::OnBrowse() {
 }
 
 void CFileCoderDlg::OnChecksum() {
-    CChecksumDlg checksums(this);
     UpdateData(true);
     if (m_fileNames.empty()) {
-        m_notifier.warning(kChecksumCaption, kNoFileNames);
+        m_notifier.warning(kChecksumCaption, kNoFileNamesText);
         return;
     }
+    CChecksumDlg checksums(this);
     checksums.m_fileNames = m_fileNames;
     checksums.DoModal();
 }

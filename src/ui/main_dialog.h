@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QMenu;
 class QPushButton;
@@ -63,7 +64,7 @@ protected:
 private:
     enum class Command { Encode, Decode };
     void RunBatch(Command command);
-    void RefusePassword(const char* caption, const char* text);
+    void RefusePassword(std::string_view caption, std::string_view text);
     void SetCommandsAvailable(bool available);
     void FocusPassword();
 
