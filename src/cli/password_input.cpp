@@ -119,18 +119,6 @@ private:
     std::array<struct sigaction, kSignals.size()> m_previous{};
 };
 
-void WriteAll(int fd, const char* text, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, text, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 void Wipe(std::string& text) {
@@ -173,7 +161,7 @@ PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string
     PasswordLine result;
     {
         const EchoOff quiet(fd);
-        WriteAll(fd, prompt, std::strlen(prompt));
+        (void)WriteFull(terminal, reinterpret_cast<const uint8_t*>(prompt), std::strlen(prompt));
         auto next = [fd, &quiet]() {
             for (;;) {
                 if (g_signal != 0)
@@ -196,7 +184,7 @@ PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string
         };
         result = ReadLine(next, line);
     }
-    WriteAll(fd, "\n", 1);
+    (void)WriteFull(terminal, reinterpret_cast<const uint8_t*>("\n"), 1);
     return result;
 }
 

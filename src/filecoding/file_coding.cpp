@@ -1,18 +1,18 @@
 #include "filecoding/file_coding.h"
 
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <new>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "cipher/key_material.h"
 #include "cipher/chunk_coding.h"
+#include "cipher/key_material.h"
 #include "filecoding/chunk_pipeline.h"
 #include "platform/files.h"
 
@@ -120,21 +120,6 @@ private:
     std::string m_finalPath;
 };
 
-// Writes all `size` bytes at `offset` without moving the file position; false on a failure.
-bool WriteFullAt(const File& file, const uint8_t* buffer, std::size_t size, int64_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(file.Descriptor(), buffer + done, size - done,
-                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Reads the source front to back; the pipeline asks in file order.
 ChunkPipeline::Reader ReadFrom(const File& file) {
     return [&file](uint8_t* buffer, std::size_t size) { return ReadFull(file, buffer, size); };
@@ -171,22 +156,22 @@ bool CodeIntoOutput(CodingDirection direction, const KeyMaterial& material, cons
     };
     switch (pipeline.Run(direction, material.key, material.startVector, ReadFrom(source),
                          AppendTo(output.Output()))) {
-    case PipelineResult::ReadFailed:
-        return fail(reports.readFailed);
-    case PipelineResult::WriteFailed:
-        return fail(reports.writeFailed);
-    case PipelineResult::Done:
-        break;
+        case PipelineResult::ReadFailed:
+            return fail(reports.readFailed);
+        case PipelineResult::WriteFailed:
+            return fail(reports.writeFailed);
+        case PipelineResult::Done:
+            break;
     }
     switch (output.Commit(replace)) {
-    case PendingOutput::CommitResult::Done:
-        return true;
-    case PendingOutput::CommitResult::WriteFailed:
-        return fail(reports.writeFailed);
-    case PendingOutput::CommitResult::Exists:
-        return fail(reports.exists);
-    case PendingOutput::CommitResult::RenameFailed:
-        break;
+        case PendingOutput::CommitResult::Done:
+            return true;
+        case PendingOutput::CommitResult::WriteFailed:
+            return fail(reports.writeFailed);
+        case PendingOutput::CommitResult::Exists:
+            return fail(reports.exists);
+        case PendingOutput::CommitResult::RenameFailed:
+            break;
     }
     return fail(reports.renameFailed);
 }
@@ -250,8 +235,8 @@ bool EncodeFile(const std::string& path, std::string& password, Notifier& notifi
 
 namespace {
 
-bool DecodeCopy(const std::string& path, const std::string& outputPath,
-                const KeyMaterial& material, Notifier& notifier, const CodingOptions& options) {
+bool DecodeCopy(const std::string& path, const std::string& outputPath, const KeyMaterial& material,
+                Notifier& notifier, const CodingOptions& options) {
     auto fail = [&](std::string_view text, std::string_view subject,
                     std::string_view caption = kDecodeCaption) {
         notifier.warning(caption, Concat(text, subject));
@@ -302,16 +287,16 @@ bool DecodeInPlace(const std::string& path, const KeyMaterial& material, Notifie
     // Reads run ahead of the writes; each decoded batch goes back over its own coded bytes.
     const ChunkPipeline::Writer writeBack = [&file](int64_t offset, const uint8_t* buffer,
                                                     std::size_t size) {
-        return WriteFullAt(file, buffer, size, offset);
+        return WriteFullAt(file, buffer, size, offset) == size;
     };
     switch (pipeline.Run(CodingDirection::Decode, material.key, material.startVector,
                          ReadFrom(file), writeBack)) {
-    case PipelineResult::ReadFailed:
-        return fail(kReadFailed, path);
-    case PipelineResult::WriteFailed:
-        return fail(kDecodeWriteFailed, path);
-    case PipelineResult::Done:
-        break;
+        case PipelineResult::ReadFailed:
+            return fail(kReadFailed, path);
+        case PipelineResult::WriteFailed:
+            return fail(kDecodeWriteFailed, path);
+        case PipelineResult::Done:
+            break;
     }
     return true;
 }

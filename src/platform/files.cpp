@@ -1,11 +1,11 @@
 #include "platform/files.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 
 namespace kestrin {
 namespace {
@@ -100,6 +100,20 @@ std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size)
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(file.Descriptor(), buffer + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t WriteFullAt(const File& file, const uint8_t* buffer, std::size_t size, int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(file.Descriptor(), buffer + done, size - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -49,4 +49,8 @@ void SetReadLimitForTesting(int64_t bytes);
 // written, less than `size` only on an error (a full disk, say).
 [[nodiscard]] std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size);
 
+// As WriteFull, at `offset`, without moving the file position.
+[[nodiscard]] std::size_t WriteFullAt(const File& file, const uint8_t* buffer, std::size_t size,
+                                      int64_t offset);
+
 }  // namespace kestrin
