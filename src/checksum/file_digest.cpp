@@ -192,8 +192,9 @@ std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths) {
             results[i].result = HashFile(paths[i], results[i].digest);
     };
     const std::size_t helpers =
-        paths.size() < 2 ? 0 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2) - 1;
-    std::vector<std::thread> threads;
+        paths.size() < 2 ? 0
+                         : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2) - 1;
+    std::vector<std::jthread> threads;  // joined on every way out
     try {
         while (threads.size() < helpers)
             threads.emplace_back(work);
@@ -201,22 +202,18 @@ std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths) {
         // No second thread: this one hashes every file.
     }
     work();
-    for (std::thread& thread : threads)
-        thread.join();
+    threads.clear();
     return results;
 }
 
 std::string ChecksumText(const Digest& digest) {
     char text[72];
-    std::snprintf(text, sizeof text, "%08lX %08lX %08lX %08lX %08lX %08lX %08lX %08lX",
-                  static_cast<unsigned long>(digest.words[7]),
-                  static_cast<unsigned long>(digest.words[6]),
-                  static_cast<unsigned long>(digest.words[5]),
-                  static_cast<unsigned long>(digest.words[4]),
-                  static_cast<unsigned long>(digest.words[3]),
-                  static_cast<unsigned long>(digest.words[2]),
-                  static_cast<unsigned long>(digest.words[1]),
-                  static_cast<unsigned long>(digest.words[0]));
+    std::snprintf(
+        text, sizeof text, "%08lX %08lX %08lX %08lX %08lX %08lX %08lX %08lX",
+        static_cast<unsigned long>(digest.words[7]), static_cast<unsigned long>(digest.words[6]),
+        static_cast<unsigned long>(digest.words[5]), static_cast<unsigned long>(digest.words[4]),
+        static_cast<unsigned long>(digest.words[3]), static_cast<unsigned long>(digest.words[2]),
+        static_cast<unsigned long>(digest.words[1]), static_cast<unsigned long>(digest.words[0]));
     return text;
 }
 

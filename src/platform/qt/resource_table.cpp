@@ -9,12 +9,19 @@ namespace kestrin {
 
 namespace {
 
+// The table, read from the resources once.
+const QJsonObject& ResourceTable() {
+    static const QJsonObject root = [] {
+        QFile file(":/strings.json");
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonObject{};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }();
+    return root;
+}
+
 QJsonObject FindEntry(const char* table, int id) {
-    QFile file(":/strings.json");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    for (const QJsonValue& value : root[table].toArray()) {
+    for (const QJsonValue& value : ResourceTable()[table].toArray()) {
         if (value.toObject()["id"].toInt() == id)
             return value.toObject();
     }
