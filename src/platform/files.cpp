@@ -23,6 +23,22 @@ std::size_t AllowedRead(std::size_t size) {
     return size;
 }
 
+// Calls `transfer(done, left)` until `size` bytes have passed, the file ends or an error other
+// than an interruption; returns the count that passed.
+template <typename Transfer>
+std::size_t Repeat(std::size_t size, Transfer transfer) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = transfer(done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 }  // namespace
 
 void SetReadLimitForTesting(int64_t bytes) {
@@ -83,44 +99,22 @@ int64_t FileLength(const File& file) {
 }
 
 std::size_t ReadFull(const File& file, uint8_t* buffer, std::size_t size) {
-    size = AllowedRead(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(file.Descriptor(), buffer + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return Repeat(AllowedRead(size), [&](std::size_t done, std::size_t left) {
+        return ::read(file.Descriptor(), buffer + done, left);
+    });
 }
 
 std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(file.Descriptor(), buffer + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return Repeat(size, [&](std::size_t done, std::size_t left) {
+        return ::write(file.Descriptor(), buffer + done, left);
+    });
 }
 
 std::size_t WriteFullAt(const File& file, const uint8_t* buffer, std::size_t size, int64_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(file.Descriptor(), buffer + done, size - done,
-                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return Repeat(size, [&](std::size_t done, std::size_t left) {
+        return ::pwrite(file.Descriptor(), buffer + done, left,
+                        static_cast<off_t>(offset) + static_cast<off_t>(done));
+    });
 }
 
 }  // namespace kestrin
