@@ -1,6 +1,6 @@
 #include "cipher/key_material.h"
 
-#include "platform/code_page.h"
+#include "codepage/code_page.h"
 
 namespace kestrin {
 

@@ -13,8 +13,9 @@
 #include "cli/password_input.h"
 #include "filecoding/command_texts.h"
 #include "filecoding/file_coding.h"
-#include "platform/code_page.h"
-#include "platform/console_notifier.h"
+#include "codepage/code_page.h"
+#include "version.h"
+#include "cli/console_notifier.h"
 
 namespace kestrin {
 
@@ -442,7 +443,7 @@ int RunCli(int argc, const char* const* argv, const CliStreams& io) {
             io.out << kUsage << kHelp;
             break;
         case Outcome::Version:
-            io.out << kProgram << ' ' << KESTRIN_VERSION << '\n';
+            io.out << kProgram << ' ' << kVersion << '\n';
             break;
         case Outcome::UsageError:
             return UsageError(io, parsed.problem);

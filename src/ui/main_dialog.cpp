@@ -1,6 +1,6 @@
 #include "ui/main_dialog.h"
 
-#include "checksum/checksum_dialog.h"
+#include "ui/checksum_dialog.h"
 #include "filecoding/command_texts.h"
 #include "filecoding/file_coding.h"
 #include "filecoding/file_list.h"

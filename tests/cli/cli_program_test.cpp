@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "version.h"
 
 namespace kestrin {
 namespace {
@@ -241,7 +242,7 @@ TEST_F(CliProgram, EncodeChecksumDecodeSession) {
 
     r = RunProgram(m_dir.Path(), {"--version"}, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kestrin-cli " KESTRIN_VERSION "\n");
+    EXPECT_EQ(r.out, "kestrin-cli " + std::string(kVersion) + "\n");
 }
 
 TEST_F(CliProgram, WithoutTerminalOrPasswordFileStopsAtOnce) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "version.h"
 
 namespace kestrin {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(Cli, HelpAndVersionAnswerOnStandardOutput) {
     }
     const Result r = Run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kestrin-cli " KESTRIN_VERSION "\n");
+    EXPECT_EQ(r.out, "kestrin-cli " + std::string(kVersion) + "\n");
     EXPECT_EQ(r.err, "");
 }
 

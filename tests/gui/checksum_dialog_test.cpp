@@ -1,4 +1,4 @@
-#include "checksum/checksum_dialog.h"
+#include "ui/checksum_dialog.h"
 
 #include "gui_test_support.h"
 #include "support/test_support.h"

@@ -1,11 +1,12 @@
 #include "platform/qt/dialog_template.h"
 
-#include "checksum/checksum_dialog.h"
+#include "ui/checksum_dialog.h"
 #include "gui_test_support.h"
 #include "platform/qt/resource_table.h"
 #include "ui/about_box.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
+#include "version.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -146,7 +147,7 @@ TEST(DialogTemplates, AboutBoxShowsItsTexts) {
     EXPECT_EQ(about.windowTitle(), "About Kestrin");
     const DialogUnits units(about.font());
     EXPECT_EQ(about.size(), QSize(units.X(179), units.Y(63)));
-    EXPECT_EQ(about.findChild<QLabel*>("versionLabel")->text(), "Kestrin Version 1.2");
+    EXPECT_EQ(about.findChild<QLabel*>("versionLabel")->text(), "Kestrin Version " + QString::fromUtf8(kVersion.data(), qsizetype(kVersion.size())));
     EXPECT_EQ(about.findChild<QLabel*>("makerLabel")->text(), "Morvantis");
     EXPECT_FALSE(about.findChild<QLabel*>("aboutIcon")->pixmap().isNull());
     auto* ok = qobject_cast<QPushButton*>(FindControl(about, IDOK));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_chooser.h"
+#include "platform/qt/file_chooser.h"
 
 #include <QMessageBox>
 #include <QObject>

@@ -1,12 +1,13 @@
 #include "ui/main_dialog.h"
 
-#include "checksum/checksum_dialog.h"
+#include "ui/checksum_dialog.h"
 #include "filecoding/file_coding.h"
 #include "gui_test_support.h"
 #include "support/recording_notifier.h"
 #include "support/test_support.h"
 #include "ui/about_box.h"
 #include "ui/resource.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -140,7 +141,7 @@ TEST(MainDialog, OpensTheChooserOnceAtStartAndACancelLeavesItEmpty) {
     QTest::qWait(100);
     EXPECT_EQ(rig.Chooser().calls, 1);
     EXPECT_EQ(rig.dialog->windowTitle().toStdString(),
-              R"(Files coding. "Morvantis". Version 1.2.)");
+              R"(Files coding. "Morvantis". Version )" + std::string(kVersion) + ".");
     for (int id : {IDC_FILE_NAMES, IDC_PASSWORD, IDC_PASSWORD_AGAIN})
         EXPECT_TRUE(rig.Edit(id)->text().isEmpty());
     for (int id : {IDC_ENCODE, IDC_DECODE, IDC_CHECKSUM, IDC_BROWSE, IDOK})
@@ -511,7 +512,7 @@ TEST(MainDialog, TheBackgroundMenuOffersTheAboutEntry) {
     });
     about->trigger();
     EXPECT_EQ(rig.answerer->PendingHandlers(), 0u);
-    EXPECT_TRUE(texts.contains("Kestrin Version 1.2"));
+    EXPECT_TRUE(texts.contains("Kestrin Version " + QString::fromUtf8(kVersion.data(), qsizetype(kVersion.size()))));
     EXPECT_TRUE(texts.contains("Morvantis"));
 }
 

@@ -1,7 +1,7 @@
 // Saves pictures of the real windows, drawn by Qt from their templates, into the folder given
 // as the first argument: main-dialog.png, about-box.png, checksums.png, warning.png.
 
-#include "checksum/checksum_dialog.h"
+#include "ui/checksum_dialog.h"
 #include "gui_test_support.h"
 #include "platform/qt/qt_notifier.h"
 #include "support/test_support.h"

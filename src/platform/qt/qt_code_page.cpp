@@ -1,6 +1,6 @@
 #include "platform/qt/qt_code_page.h"
 
-#include "platform/code_page.h"
+#include "codepage/code_page.h"
 
 namespace kestrin {
 

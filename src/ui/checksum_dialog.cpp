@@ -1,4 +1,4 @@
-#include "checksum/checksum_dialog.h"
+#include "ui/checksum_dialog.h"
 
 #include "checksum/file_digest.h"
 #include "filecoding/file_list.h"

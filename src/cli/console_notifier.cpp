@@ -1,4 +1,4 @@
-#include "platform/console_notifier.h"
+#include "cli/console_notifier.h"
 
 namespace kestrin {
 
