@@ -37,8 +37,8 @@ int Run(const std::string& work, const std::string& pathName, std::size_t bytes)
     std::vector<uint8_t> data = Filled(bytes);
     const std::vector<uint8_t> key = Filled(32);
     if (work == "reference-encode" || work == "reference-decode") {
-        for (std::size_t at = 0; at < bytes; at += kCfbChunkSize) {
-            const auto size = static_cast<int32_t>(std::min(kCfbChunkSize, bytes - at));
+        for (std::size_t at = 0; at < bytes; at += kChunkSize) {
+            const auto size = static_cast<int32_t>(std::min(kChunkSize, bytes - at));
             if (work == "reference-encode")
                 GostCfbEncode(data.data() + at, size, key.data(), key.data());
             else

@@ -106,15 +106,15 @@ void CfbEncodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
     const lanes::Kernel& kernel = lanes::KernelFor(path);
     uint32_t keyWords[8];
     lanes::LoadKey(key, keyWords);
-    const std::size_t chunks = (length + kCfbChunkSize - 1) / kCfbChunkSize;
+    const std::size_t chunks = (length + kChunkSize - 1) / kChunkSize;
     for (std::size_t firstChunk = 0; firstChunk < chunks; firstChunk += kernel.lanes) {
         const std::size_t count = std::min(kernel.lanes, chunks - firstChunk);
         uint8_t* chunk[lanes::kMaxLanes];
         std::size_t size[lanes::kMaxLanes];
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t offset = (firstChunk + i) * kCfbChunkSize;
+            const std::size_t offset = (firstChunk + i) * kChunkSize;
             chunk[i] = buffer + offset;
-            size[i] = std::min(kCfbChunkSize, length - offset);
+            size[i] = std::min(kChunkSize, length - offset);
         }
         if (count == 1 && path != LanePath::Avx512)
             GostCfbEncode(chunk[0], static_cast<int32_t>(size[0]), startVector, key);
@@ -128,8 +128,8 @@ void CfbDecodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
     const lanes::Kernel& kernel = lanes::KernelFor(path);
     uint32_t keyWords[8];
     lanes::LoadKey(key, keyWords);
-    for (std::size_t offset = 0; offset < length; offset += kCfbChunkSize)
-        DecodeChunk(kernel, keyWords, buffer + offset, std::min(kCfbChunkSize, length - offset),
+    for (std::size_t offset = 0; offset < length; offset += kChunkSize)
+        DecodeChunk(kernel, keyWords, buffer + offset, std::min(kChunkSize, length - offset),
                     startVector, key);
 }
 

@@ -8,9 +8,9 @@
 namespace kestrin {
 
 // A coded file is cut into chunks of this many bytes, each its own feedback chain.
-inline constexpr std::size_t kCfbChunkSize = 1'000'000;
+inline constexpr std::size_t kChunkSize = 1'000'000;
 
-// Codes `length` bytes of `buffer` in place, taken as consecutive chunks of kCfbChunkSize
+// Codes `length` bytes of `buffer` in place, taken as consecutive chunks of kChunkSize
 // bytes (the last one may be shorter), each chunk exactly as one GostCfbEncode or
 // GostCfbDecode call on it from `startVector`. Encoding advances up to LaneCount(path) chunks
 // side by side; decoding encrypts many known cipher-text blocks of a chunk at once. A lone

@@ -1,5 +1,7 @@
 #include "cipher/key_material.h"
 
+#include <string.h>
+
 #include "codepage/code_page.h"
 
 namespace kestrin {
@@ -11,6 +13,11 @@ void MakeKeyMaterial(std::string& password, uint8_t key[32], uint8_t startVector
         key[i] = n == 0 ? 0 : static_cast<uint8_t>(password[i % n]);
     for (std::size_t i = 0; i < 8; ++i)
         startVector[i] = key[i];
+}
+
+KeyMaterial::~KeyMaterial() {
+    ::explicit_bzero(key, sizeof key);
+    ::explicit_bzero(startVector, sizeof startVector);
 }
 
 }  // namespace kestrin

@@ -11,7 +11,7 @@
 #include "checksum/file_digest.h"
 #include "cli/checksum_lines.h"
 #include "cli/password_input.h"
-#include "filecoding/command_texts.h"
+#include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
 #include "codepage/code_page.h"
 #include "version.h"
@@ -51,19 +51,13 @@ constexpr std::string_view kHelp =
     "Passwords have 6 to 32 characters of code page 1251; letter case does not matter.\n"
     "Exit status: 0 when every path succeeded, 1 when any failed, 2 for a usage error.\n";
 
-// Captions and texts of the password checks, as the dialog shows them.
-constexpr std::string_view kEncodeCaption = kEncodeTexts.emptyCaption;
-constexpr std::string_view kDecodeCaption = kDecodeTexts.emptyCaption;
-constexpr std::string_view kUnmappedText = "Password has a character that code page 1251 lacks";
-constexpr std::string_view kNotUtf8Text = "Password is not valid UTF-8 text";
+// The caption of the checksum runner's messages ("Checksum: Error open file PATH").
+constexpr std::string_view kChecksumRunCaption = "Checksum";
 
-constexpr std::string_view kChecksumCaption = "Checksum";
-constexpr std::string_view kOpenErrorText = "Error open file ";
-
-enum class Command { Encode, Decode, Checksum };
+enum class RunCommand { Encode, Decode, Checksum };
 
 struct Arguments {
-    Command command = Command::Encode;
+    RunCommand command = RunCommand::Encode;
     std::vector<std::string> paths;
     std::optional<std::string> passwordFile;
     std::optional<std::string> checkList;
@@ -96,25 +90,25 @@ constexpr OptionRule kOptions[] = {
 };
 // clang-format on
 
-std::string_view CommandName(Command command) {
+std::string_view CommandName(RunCommand command) {
     switch (command) {
-        case Command::Encode:
+        case RunCommand::Encode:
             return "encode";
-        case Command::Decode:
+        case RunCommand::Decode:
             return "decode";
-        case Command::Checksum:
+        case RunCommand::Checksum:
             return "checksum";
     }
     return "";
 }
 
-bool Applies(const OptionRule& rule, Command command) {
+bool Applies(const OptionRule& rule, RunCommand command) {
     switch (command) {
-        case Command::Encode:
+        case RunCommand::Encode:
             return rule.encode;
-        case Command::Decode:
+        case RunCommand::Decode:
             return rule.decode;
-        case Command::Checksum:
+        case RunCommand::Checksum:
             return rule.checksum;
     }
     return false;
@@ -138,11 +132,11 @@ Parsed Parse(const std::vector<std::string_view>& words) {
         return Parsed{Outcome::Version, {}, {}};
     Arguments& args = parsed.arguments;
     if (first == "encode")
-        args.command = Command::Encode;
+        args.command = RunCommand::Encode;
     else if (first == "decode")
-        args.command = Command::Decode;
+        args.command = RunCommand::Decode;
     else if (first == "checksum")
-        args.command = Command::Checksum;
+        args.command = RunCommand::Checksum;
     else
         return UsageProblem("unknown command '" + std::string(first) + "'");
 
@@ -218,7 +212,7 @@ bool ToCp1251(const std::string& typed, std::string& password, std::string_view*
     char32_t unmapped = 0;
     std::optional<std::string> converted = Utf8ToCp1251(typed, &unmapped);
     if (!converted) {
-        *problem = unmapped == U'\uFFFD' ? kNotUtf8Text : kUnmappedText;
+        *problem = unmapped == U'\uFFFD' ? kNotUtf8PasswordText : kUnmappedPasswordText;
         return false;
     }
     Wipe(password);
@@ -232,8 +226,9 @@ bool ToCp1251(const std::string& typed, std::string& password, std::string_view*
 // success `password` holds its 1251 bytes.
 bool TakePassword(const Arguments& args, const File& terminal, const CliStreams& io,
                   Notifier& notifier, std::string& password) {
-    const bool encode = args.command == Command::Encode;
-    const std::string_view caption = encode ? kEncodeCaption : kDecodeCaption;
+    const bool encode = args.command == RunCommand::Encode;
+    const Command command = encode ? Command::Encode : Command::Decode;
+    const std::string_view caption = TextsOf(command).emptyCaption;
     std::string typed;
     const WipeOnExit wipeTyped(typed);
     std::string retyped;
@@ -270,51 +265,23 @@ bool TakePassword(const Arguments& args, const File& terminal, const CliStreams&
         notifier.warning(caption, problem);
         return false;
     }
-    if (line.tooLong || password.size() < kMinPasswordLength ||
-        password.size() > kMaxPasswordLength) {
-        const CommandTexts& texts = encode ? kEncodeTexts : kDecodeTexts;
-        notifier.warning(texts.lengthCaption, texts.lengthText);
+    if (line.tooLong) {
+        notifier.warning(TextsOf(command).lengthCaption, TextsOf(command).lengthText);
         return false;
     }
+    std::string second;
+    const WipeOnExit wipeSecond(second);
+    std::optional<std::string_view> retypedBytes = password;
     if (askTwice) {
-        std::string second;
-        const WipeOnExit wipeSecond(second);
-        if (again.tooLong || !ToCp1251(retyped, second, &problem) || second != password) {
-            notifier.warning(kPasswordsNotEqualCaption, kPasswordsNotEqualText);
-            return false;
-        }
+        const bool converted = !again.tooLong && ToCp1251(retyped, second, &problem);
+        retypedBytes = converted ? std::optional<std::string_view>(second) : std::nullopt;
+    }
+    if (const auto refusal = CheckPasswords(command, password, retypedBytes)) {
+        notifier.warning(refusal->caption, refusal->text);
+        return false;
     }
     return true;
 }
-
-// Names, in the core's two refusals, the option that lifts each.
-class OptionHintNotifier final : public Notifier {
-public:
-    explicit OptionHintNotifier(Notifier& next) : m_next(next) {}
-
-    void warning(std::string_view caption, std::string_view text) override {
-        for (const auto& [refusal, hint] : kHints) {
-            if (text.starts_with(refusal)) {
-                std::string hinted{refusal.substr(0, refusal.size() - 2)};  // without ": "
-                hinted += hint;
-                hinted += text.substr(refusal.size() - 2);
-                m_next.warning(caption, hinted);
-                return;
-            }
-        }
-        m_next.warning(caption, text);
-    }
-    void information(std::string_view caption, std::string_view text) override {
-        m_next.information(caption, text);
-    }
-
-private:
-    static constexpr std::pair<std::string_view, std::string_view> kHints[] = {
-        {kOutputExistsText, " (--force replaces it)"},
-        {kNotInPlaceText, " (--in-place decodes it where it is)"},
-    };
-    Notifier& m_next;
-};
 
 int RunCoding(const Arguments& args, const CliStreams& io) {
     File terminal;
@@ -333,12 +300,11 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     CodingOptions options;
     options.replaceExisting = args.force;
     options.allowInPlace = args.inPlace;
-    OptionHintNotifier hinting(notifier);
     bool allDone = true;
     for (const std::string& path : args.paths) {
-        const bool done = args.command == Command::Encode
-                              ? EncodeFile(path, password, hinting, options)
-                              : DecodeFile(path, password, hinting, options);
+        const bool done = args.command == RunCommand::Encode
+                              ? EncodeFile(path, password, notifier, options)
+                              : DecodeFile(path, password, notifier, options);
         allDone = allDone && done;
     }
     return allDone && !notifier.AnyFailure() ? 0 : 1;
@@ -352,7 +318,7 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
         const std::string& path = args.paths[i];
         if (checksums[i].result != 0) {
             io.out.flush();
-            notifier.warning(kChecksumCaption, std::string(kOpenErrorText) + path);
+            notifier.warning(kChecksumRunCaption, std::string(kOpenFailedText) + path);
             continue;
         }
         io.out << ChecksumLine(checksums[i].digest, path, form) << '\n';
@@ -394,7 +360,7 @@ int RunCheck(const std::string& list, const CliStreams& io) {
         Digest digest;
         if (HashFile(listed->path, digest) != 0) {
             io.out.flush();
-            notifier.warning(kChecksumCaption, std::string(kOpenErrorText) + listed->path);
+            notifier.warning(kChecksumRunCaption, std::string(kOpenFailedText) + listed->path);
             io.out << listed->display << ": FAILED open or read\n";
             ++unreadable;
         } else if (digest == listed->digest) {
@@ -449,7 +415,7 @@ int RunCli(int argc, const char* const* argv, const CliStreams& io) {
             return UsageError(io, parsed.problem);
         case Outcome::Run: {
             const Arguments& args = parsed.arguments;
-            if (args.command != Command::Checksum)
+            if (args.command != RunCommand::Checksum)
                 status = RunCoding(args, io);
             else if (args.checkList)
                 status = RunCheck(*args.checkList, io);

@@ -29,7 +29,7 @@ ChunkPipeline::Plan ChunkPipeline::PlanFor(int64_t length, CodingDirection direc
     // smaller batches let more of them be read ahead and written back in the same memory.
     Plan plan;
     plan.batchChunks = direction == CodingDirection::Encode ? 16 : 8;
-    if (length <= static_cast<int64_t>(plan.batchChunks * kCfbChunkSize))
+    if (length <= static_cast<int64_t>(plan.batchChunks * kChunkSize))
         return plan;
     plan.workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
     plan.batches = direction == CodingDirection::Encode ? 3 : 6;
@@ -40,7 +40,7 @@ bool ChunkPipeline::Allocate(int64_t length, const Plan& plan) {
     m_slots.clear();
     m_length = std::max<int64_t>(length, 0);
     const auto batchBytes =
-        static_cast<int64_t>(std::max<std::size_t>(plan.batchChunks, 1) * kCfbChunkSize);
+        static_cast<int64_t>(std::max<std::size_t>(plan.batchChunks, 1) * kChunkSize);
     m_capacity = static_cast<std::size_t>(std::min<int64_t>(m_length, batchBytes));
     m_workers = plan.workers;
     if (m_length == 0)
@@ -62,7 +62,7 @@ void ChunkPipeline::ReadInto(Slot& slot, int64_t& offset, const Reader& read) co
     slot.offset = offset;
     slot.coded = false;
     slot.readFailed = got < wanted;
-    slot.bytes = slot.readFailed ? got / kCfbChunkSize * kCfbChunkSize : wanted;
+    slot.bytes = slot.readFailed ? got / kChunkSize * kChunkSize : wanted;
     offset += static_cast<int64_t>(slot.bytes);
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/notifier.h"
 
 namespace kestrin {
-
-// Files are coded in chunks of this many bytes, each from the start vector.
-inline constexpr std::size_t kChunkSize = 1'000'000;
 
 // The text after the last "\" or "/" of `path`, whichever comes later; all of `path` when it
 // has neither, empty when it ends in one. The rest, before it, is the directory part.
@@ -18,17 +14,13 @@ inline constexpr std::size_t kChunkSize = 1'000'000;
 // True when `name` begins with "crcopy_" in any letter case.
 [[nodiscard]] bool HasCopyPrefix(std::string_view name);
 
-// The texts of the two refusals that CodingOptions can ask for; the path follows each.
-inline constexpr std::string_view kOutputExistsText = "Output file exists, not replaced: ";
-inline constexpr std::string_view kNotInPlaceText = "Not a coded copy, not decoded in place: ";
-
 // What a caller allows beyond the dialog's own behaviour. The dialog uses the defaults.
 struct CodingOptions {
-    // Replace an existing coded or decoded copy. When false such a path is skipped with a
-    // warning and nothing on disk changes.
+    // Replace an existing coded or decoded copy. When false such a path is refused
+    // (FailureKind::OutputExists) and nothing on disk changes.
     bool replaceExisting = true;
     // Decode a file whose name part lacks the "crcopy_" prefix in place. When false such a
-    // path is refused with a warning.
+    // path is refused (FailureKind::NotInPlace).
     bool allowInPlace = true;
 };
 
@@ -40,7 +32,8 @@ struct CodingOptions {
 
 // Encodes the regular file at `path` (opened exactly as given) into "crcopy_" + its name part
 // in the current directory. `password` (6..32 bytes of code page 1251) is lower-cased where
-// it stands. Every failure is reported once through `notifier` (caption "File encoding").
+// it stands. Every failure is reported once through notifier.failure(), worded as in
+// commands.h (caption "File encoding").
 // Returns true when the copy was written, or when the file is empty (no copy is made).
 bool EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
                 const CodingOptions& options = {});

@@ -3,25 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kestrin {
 namespace {
-
-std::atomic<int64_t> g_readLimit{-1};
-
-// How much of a read of `size` bytes the test hook lets through.
-std::size_t AllowedRead(std::size_t size) {
-    int64_t limit = g_readLimit.load(std::memory_order_relaxed);
-    while (limit >= 0) {
-        const auto allowed = static_cast<int64_t>(std::min<uint64_t>(size, uint64_t(limit)));
-        if (g_readLimit.compare_exchange_weak(limit, limit - allowed))
-            return static_cast<std::size_t>(allowed);
-    }
-    return size;
-}
 
 // Calls `transfer(done, left)` until `size` bytes have passed, the file ends or an error other
 // than an interruption; returns the count that passed.
@@ -40,10 +27,6 @@ std::size_t Repeat(std::size_t size, Transfer transfer) {
 }
 
 }  // namespace
-
-void SetReadLimitForTesting(int64_t bytes) {
-    g_readLimit.store(bytes < 0 ? -1 : bytes);
-}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -99,7 +82,7 @@ int64_t FileLength(const File& file) {
 }
 
 std::size_t ReadFull(const File& file, uint8_t* buffer, std::size_t size) {
-    return Repeat(AllowedRead(size), [&](std::size_t done, std::size_t left) {
+    return Repeat(size, [&](std::size_t done, std::size_t left) {
         return ::read(file.Descriptor(), buffer + done, left);
     });
 }
@@ -115,6 +98,49 @@ std::size_t WriteFullAt(const File& file, const uint8_t* buffer, std::size_t siz
         return ::pwrite(file.Descriptor(), buffer + done, left,
                         static_cast<off_t>(offset) + static_cast<off_t>(done));
     });
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+PendingOutput::~PendingOutput() {
+    m_file.Close();
+    if (!m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+}
+
+bool PendingOutput::Create(const std::string& finalPath) {
+    if (IsDirectory(finalPath)) {
+        errno = EISDIR;
+        return false;
+    }
+    const std::size_t slash = finalPath.rfind('/');
+    std::string temp = slash == std::string::npos ? std::string{} : finalPath.substr(0, slash + 1);
+    temp += ".kestrin-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_file = File{fd};
+    m_tempPath = std::move(temp);
+    m_finalPath = finalPath;
+    return true;
+}
+
+PendingOutput::CommitResult PendingOutput::Commit(bool replace) {
+    if (!m_file.Close())
+        return CommitResult::WriteFailed;
+    const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, m_tempPath.c_str(), AT_FDCWD, m_finalPath.c_str(), flags) != 0)
+        return errno == EEXIST ? CommitResult::Exists : CommitResult::RenameFailed;
+    m_tempPath.clear();
+    return CommitResult::Done;
 }
 
 }  // namespace kestrin

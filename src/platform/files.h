@@ -41,10 +41,6 @@ enum class OpenMode { Read, ReadWrite };
 // the file or an error; returns the count obtained.
 [[nodiscard]] std::size_t ReadFull(const File& file, uint8_t* buffer, std::size_t size);
 
-// Test hook: after `bytes` more bytes have passed through ReadFull in this process, every
-// read comes up short, as when a file shrinks under the reader. Negative turns it off.
-void SetReadLimitForTesting(int64_t bytes);
-
 // Writes `size` bytes at the current position, retrying short writes; returns the count
 // written, less than `size` only on an error (a full disk, say).
 [[nodiscard]] std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size);
@@ -52,5 +48,40 @@ void SetReadLimitForTesting(int64_t bytes);
 // As WriteFull, at `offset`, without moving the file position.
 [[nodiscard]] std::size_t WriteFullAt(const File& file, const uint8_t* buffer, std::size_t size,
                                       int64_t offset);
+
+// Whether anything (a link included, followed or not) stands at `path`.
+[[nodiscard]] bool PathExists(const std::string& path);
+
+// Whether `path` names a directory, following links.
+[[nodiscard]] bool IsDirectory(const std::string& path);
+
+// An output file under construction: a temporary (mode 0600) in the folder of its final name,
+// removed unless Commit() renames it into place. The folder is the text of the final name up
+// to its last "/"; without one, the current directory.
+class PendingOutput {
+public:
+    PendingOutput() = default;
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+    ~PendingOutput();
+
+    // Creates the temporary for `finalPath`. False when `finalPath` is a folder or its folder
+    // does not take a new file (errno tells why).
+    [[nodiscard]] bool Create(const std::string& finalPath);
+
+    [[nodiscard]] const File& Output() const { return m_file; }
+
+    enum class CommitResult { Done, WriteFailed, Exists, RenameFailed };
+
+    // Closes the temporary and renames it over the final name; with `replace` false an
+    // existing final name is kept and the result is Exists. WriteFailed when closing reports
+    // a late write error.
+    [[nodiscard]] CommitResult Commit(bool replace);
+
+private:
+    File m_file;
+    std::string m_tempPath;
+    std::string m_finalPath;
+};
 
 }  // namespace kestrin

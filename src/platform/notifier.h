@@ -1,16 +1,49 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kestrin {
 
-// How single-file operations report their failures: one call per failure, with the caption
-// and the full text. The dialog shows a modal box, the command line prints, tests record.
+// What a single-file operation failed at. The last two are refusals that a caller's options
+// asked for, not failures of the system.
+enum class FailureKind {
+    Open,          // the file to read (or to rewrite) cannot be opened
+    Length,        // its length cannot be taken
+    Memory,        // the buffers cannot be allocated
+    Create,        // the output cannot be created or put in place
+    Read,          // a read failed or came up short
+    Write,         // a write failed or came up short
+    OutputExists,  // the output exists and may not be replaced
+    NotInPlace,    // the file would be decoded in place, which is not allowed
+};
+
+// One failure of a single-file operation, as the dialog words it (`caption`; `message`
+// followed directly by `path`) and with what other callers need to word it their own way.
+struct Failure {
+    FailureKind kind;
+    std::string_view caption;
+    std::string_view message;  // the fixed text
+    std::string_view path;     // the file the text names; empty for "Error memory allocation"
+    int error = 0;             // the system's errno, when it gave a reason
+
+    // The text as the dialog shows it.
+    [[nodiscard]] std::string Text() const {
+        std::string text{message};
+        text += path;
+        return text;
+    }
+};
+
+// How operations report: one call per failure or notice. The dialog shows a modal box, the
+// command line prints, tests record.
 class Notifier {
 public:
     virtual ~Notifier() = default;
     virtual void warning(std::string_view caption, std::string_view text) = 0;
     virtual void information(std::string_view caption, std::string_view text) = 0;
+    // A single-file operation's failure; by default the warning the dialog shows.
+    virtual void failure(const Failure& failure) { warning(failure.caption, failure.Text()); }
 };
 
 }  // namespace kestrin

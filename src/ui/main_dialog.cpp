@@ -1,7 +1,7 @@
 #include "ui/main_dialog.h"
 
 #include "ui/checksum_dialog.h"
-#include "filecoding/command_texts.h"
+#include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
 #include "filecoding/file_list.h"
 #include "platform/qt/dialog_template.h"
@@ -22,8 +22,6 @@ namespace {
 
 // The input limit of the password field; the 6..32 rule is the commands' own.
 constexpr int kPasswordFieldLimit = 35;
-
-constexpr char kChecksumCaption[] = "Calculating Checksum";
 
 }  // namespace
 
@@ -133,18 +131,14 @@ void CFileCoderDlg::OnDecode() {
 }
 
 void CFileCoderDlg::RunBatch(Command command) {
-    const CommandTexts& texts = command == Command::Encode ? kEncodeTexts : kDecodeTexts;
+    const CommandTexts& texts = TextsOf(command);
     UpdateData(true);
     if (m_fileNames.empty()) {
         m_notifier.warning(texts.emptyCaption, kNoFileNamesText);
         return;
     }
-    if (m_password.size() < kMinPasswordLength || m_password.size() > kMaxPasswordLength) {
-        RefusePassword(texts.lengthCaption, texts.lengthText);
-        return;
-    }
-    if (command == Command::Encode && m_password != m_passwordAgain) {
-        RefusePassword(kPasswordsNotEqualCaption, kPasswordsNotEqualText);
+    if (const auto refusal = CheckPasswords(command, m_password, m_passwordAgain)) {
+        RefusePassword(refusal->caption, refusal->text);
         return;
     }
     for (const std::string& path : SplitFileList(m_fileNames)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filecoding/commands.h"
 #include "platform/qt/file_chooser.h"
 #include "platform/qt/data_exchange.h"
 #include "platform/qt/qt_notifier.h"
@@ -62,7 +63,6 @@ protected:
     void reject() override;
 
 private:
-    enum class Command { Encode, Decode };
     void RunBatch(Command command);
     void RefusePassword(std::string_view caption, std::string_view text);
     void SetCommandsAvailable(bool available);

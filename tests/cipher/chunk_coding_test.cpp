@@ -12,8 +12,8 @@ using test::Bytes;
 
 // The reference: one GostCfbEncode or GostCfbDecode call per chunk, as the file coders make.
 Bytes ReferenceChunks(Bytes data, bool encode, const Bytes& sv, const Bytes& key) {
-    for (std::size_t offset = 0; offset < data.size(); offset += kCfbChunkSize) {
-        const auto size = static_cast<int32_t>(std::min(kCfbChunkSize, data.size() - offset));
+    for (std::size_t offset = 0; offset < data.size(); offset += kChunkSize) {
+        const auto size = static_cast<int32_t>(std::min(kChunkSize, data.size() - offset));
         if (encode)
             GostCfbEncode(data.data() + offset, size, sv.data(), key.data());
         else
@@ -34,7 +34,7 @@ struct LengthCase {
     const char* what;
     std::size_t length;
 };
-constexpr std::size_t kChunk = kCfbChunkSize;
+constexpr std::size_t kChunk = kChunkSize;
 constexpr LengthCase kLengths[] = {
     {"empty", 0},
     {"a tail only", 5},

@@ -1,5 +1,7 @@
 #include "filecoding/file_coding.h"
 
+#include "filecoding/file_coding_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cipher/chunk_coding.h"
 #include "platform/files.h"
 #include "support/libgcrypt_gost.h"
 #include "support/recording_notifier.h"
@@ -18,60 +21,6 @@
 
 namespace kestrin {
 namespace {
-
-namespace fs = std::filesystem;
-using test::Bytes;
-using test::ReadFileBytes;
-using test::RecordingNotifier;
-using test::WriteFileBytes;
-using Kind = RecordingNotifier::Kind;
-
-constexpr const char* kPassword = "Secret7";  // lower-cased: "secret7"
-
-// The coded form of `plain` as libgcrypt makes it: every 1,000,000-byte chunk in CFB on its
-// own, keyed by the lower-cased password repeated to 32 bytes, start vector its first 8.
-Bytes ReferenceCoding(bool encode, const Bytes& plain, std::string_view lowerPassword) {
-    uint8_t key[32];
-    for (std::size_t i = 0; i < 32; ++i)
-        key[i] = static_cast<uint8_t>(lowerPassword[i % lowerPassword.size()]);
-    Bytes out;
-    for (std::size_t at = 0; at < plain.size(); at += kChunkSize) {
-        const Bytes chunk(plain.begin() + static_cast<std::ptrdiff_t>(at),
-                          plain.begin() + static_cast<std::ptrdiff_t>(
-                                              std::min(plain.size(), at + kChunkSize)));
-        const Bytes coded = test::GcryptCfb(encode, key, key, chunk);
-        out.insert(out.end(), coded.begin(), coded.end());
-    }
-    return out;
-}
-
-class FileCodingTest : public ::testing::Test {
-protected:
-    bool Encode(const std::string& path, const CodingOptions& options = {}) {
-        std::string password = kPassword;
-        return EncodeFile(path, password, notifier, options);
-    }
-    bool Decode(const std::string& path, const CodingOptions& options = {}) {
-        std::string password = kPassword;
-        return DecodeFile(path, password, notifier, options);
-    }
-    // Every name in the folder, sub-folders included, so that a forgotten temporary shows.
-    std::set<std::string> Listing() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-            names.insert(fs::relative(entry.path(), dir.Path()).string());
-        return names;
-    }
-    void ExpectOneWarning(std::string_view caption, const std::string& text) {
-        ASSERT_EQ(notifier.reports.size(), 1u);
-        EXPECT_EQ(notifier.reports[0],
-                  (RecordingNotifier::Report{Kind::Warning, std::string(caption), text}));
-    }
-
-    test::TempDir dir;
-    test::CurrentDirGuard cwd{dir.Path()};
-    RecordingNotifier notifier;
-};
 
 TEST(NamePart, TakesTheTextAfterTheLastSeparatorOfEitherKind) {
     const std::pair<const char*, const char*> cases[] = {
@@ -322,10 +271,6 @@ TEST_F(FileCodingTest, OutputsThatCannotBeCreatedAreReportedUnderTheirOwnName) {
     ExpectOneWarning("File encoding", "Error create encoded file crcopy_plain");
 }
 
-// Files over one batch go through the threaded pipeline: 35 chunks and a tail make three
-// batches of 16 to encode and five of 8 to decode, the last one partly filled.
-constexpr std::size_t kManyBatches = 35 * kChunkSize + 4'321;
-
 TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
     const Bytes plain = test::PseudoRandomBytes(kManyBatches, 14);
     const Bytes coded = ReferenceCoding(true, plain, "secret7");
@@ -339,111 +284,6 @@ TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
     EXPECT_TRUE(ReadFileBytes(dir / "big") == ReferenceCoding(false, plain, "secret7"));
     EXPECT_TRUE(notifier.reports.empty());
     EXPECT_EQ(Listing(), (std::set<std::string>{"big", "crcopy_big"}));
-}
-
-enum class Fault { ShortRead, FullDisk };
-
-// Arms a fault for the life of the object: after `bytes` bytes, reads come up short (as when
-// the file shrinks under the program), or files cannot grow (as on a disk that fills up).
-class InjectedFault {
-public:
-    InjectedFault(Fault fault, int64_t bytes) : m_fault(fault) {
-        if (fault == Fault::ShortRead) {
-            SetReadLimitForTesting(bytes);
-            return;
-        }
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~InjectedFault() {
-        if (m_fault == Fault::ShortRead) {
-            SetReadLimitForTesting(-1);
-            return;
-        }
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    InjectedFault(const InjectedFault&) = delete;
-    InjectedFault& operator=(const InjectedFault&) = delete;
-
-private:
-    Fault m_fault;
-    rlimit m_previous{};
-    void (*m_handler)(int) = SIG_DFL;
-};
-
-struct FaultCase {
-    const char* what;
-    Fault fault;
-    std::size_t length;
-    std::size_t failingChunk;  // the fault strikes half way through this chunk
-    const char* encodeText;
-    const char* decodeText;
-    const char* inPlaceText;
-};
-
-TEST_F(FileCodingTest, FailuresPartWayAreReportedOnceAndLeaveNoHalfWrittenOutput) {
-    const FaultCase cases[] = {
-        {"short read in the second chunk", Fault::ShortRead, 2'500'000, 1,
-         "Error read file a", "Error read file crcopy_a", "Error read file inplace"},
-        {"full disk in the second chunk", Fault::FullDisk, 2'500'000, 1,
-         "Error write file a", "Error write to file a", "Error write to file inplace"},
-        {"short read in a later batch", Fault::ShortRead, kManyBatches, 20,
-         "Error read file a", "Error read file crcopy_a", "Error read file inplace"},
-        {"full disk in a later batch", Fault::FullDisk, kManyBatches, 20,
-         "Error write file a", "Error write to file a", "Error write to file inplace"},
-    };
-    const Bytes old = test::BytesOf("a file that stood at the output's name");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Bytes plain = test::PseudoRandomBytes(c.length, c.failingChunk);
-        const Bytes coded = ReferenceCoding(true, plain, "secret7");
-        const auto limit = static_cast<int64_t>(c.failingChunk * kChunkSize + kChunkSize / 2);
-
-        notifier.reports.clear();
-        WriteFileBytes(dir / "a", plain);
-        WriteFileBytes(dir / "crcopy_a", old);
-        {
-            const InjectedFault fault(c.fault, limit);
-            EXPECT_FALSE(Encode("a"));
-        }
-        ExpectOneWarning("File encoding", c.encodeText);
-        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == old);
-        EXPECT_TRUE(ReadFileBytes(dir / "a") == plain);
-
-        notifier.reports.clear();
-        WriteFileBytes(dir / "crcopy_a", coded);
-        WriteFileBytes(dir / "a", old);
-        {
-            const InjectedFault fault(c.fault, limit);
-            EXPECT_FALSE(Decode("crcopy_a"));
-        }
-        ExpectOneWarning("Decoding file", c.decodeText);
-        EXPECT_TRUE(ReadFileBytes(dir / "a") == old);
-        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == coded);
-
-        // In place the chunks before the failing one are decoded, the length never changes,
-        // and the chunks after it are still coded; the failing chunk itself is untouched
-        // after a short read and may be partly written after a failed write.
-        notifier.reports.clear();
-        WriteFileBytes(dir / "inplace", coded);
-        {
-            const InjectedFault fault(c.fault, limit);
-            EXPECT_FALSE(Decode("inplace"));
-        }
-        ExpectOneWarning("Decoding file", c.inPlaceText);
-        const Bytes after = ReadFileBytes(dir / "inplace");
-        ASSERT_EQ(after.size(), coded.size());
-        const auto decodedEnd = static_cast<std::ptrdiff_t>(c.failingChunk * kChunkSize);
-        const auto codedFrom = static_cast<std::ptrdiff_t>(
-            (c.failingChunk + (c.fault == Fault::FullDisk ? 1 : 0)) * kChunkSize);
-        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + decodedEnd, after.begin()));
-        EXPECT_TRUE(std::equal(coded.begin() + codedFrom, coded.end(), after.begin() + codedFrom));
-        EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
-    }
 }
 
 TEST_F(FileCodingTest, CommandLineOptionsRefuseToReplaceOrToDecodeInPlace) {

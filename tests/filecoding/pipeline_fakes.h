@@ -12,7 +12,7 @@
 
 namespace kestrin::test {
 
-constexpr std::size_t kChunk = kCfbChunkSize;
+constexpr std::size_t kChunk = kChunkSize;
 // Batches of 3 chunks here, so that a few megabytes make several of them; the file coding
 // tests run the real batch size.
 constexpr std::size_t kBatchChunks = 3;

@@ -2,6 +2,7 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrin::test {
@@ -53,6 +54,24 @@ std::vector<uint8_t> GcryptCfb(bool encrypt, const uint8_t key[32], const uint8_
         : gcry_cipher_decrypt(cipher.Handle(), out.data(), out.size(), in.data(), in.size());
     if (result != 0)
         throw std::runtime_error("libgcrypt CFB failed");
+    return out;
+}
+
+std::vector<uint8_t> GcryptFileCoding(bool encode, const std::vector<uint8_t>& data,
+                                      std::string_view lowerPassword) {
+    constexpr std::size_t kChunk = 1'000'000;  // the format's, stated apart from the program's
+    uint8_t key[32];
+    for (std::size_t i = 0; i < 32; ++i)
+        key[i] = static_cast<uint8_t>(lowerPassword[i % lowerPassword.size()]);
+    std::vector<uint8_t> out;
+    out.reserve(data.size());
+    for (std::size_t at = 0; at < data.size(); at += kChunk) {
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(at);
+        const std::vector<uint8_t> chunk(
+            first, first + static_cast<std::ptrdiff_t>(std::min(kChunk, data.size() - at)));
+        const std::vector<uint8_t> coded = GcryptCfb(encode, key, key, chunk);
+        out.insert(out.end(), coded.begin(), coded.end());
+    }
     return out;
 }
 

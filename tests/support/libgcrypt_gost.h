@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kestrin::test {
@@ -10,5 +11,10 @@ namespace kestrin::test {
 std::vector<uint8_t> GcryptEcbEncrypt(const uint8_t key[32], const std::vector<uint8_t>& in);
 std::vector<uint8_t> GcryptCfb(bool encrypt, const uint8_t key[32], const uint8_t iv[8],
                                const std::vector<uint8_t>& in);
+
+// A whole file coded as the format codes it, by libgcrypt: every 1,000,000-byte chunk in CFB
+// on its own, keyed by `lowerPassword` repeated to 32 bytes, the start vector its first 8.
+std::vector<uint8_t> GcryptFileCoding(bool encode, const std::vector<uint8_t>& data,
+                                      std::string_view lowerPassword);
 
 }  // namespace kestrin::test

@@ -1,0 +1,88 @@
+#pragma once
+
+// Every text and caption that users see from the commands and the single-file operations, as
+// users of the dialog know them (slips included), and the password rule the commands apply.
+// The dialog and kestrin-cli both take them from here.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kestrin {
+
+enum class Command { Encode, Decode };
+
+// The password rule of the Encode and Decode commands, in bytes of code page 1251.
+inline constexpr std::size_t kMinPasswordLength = 6;
+inline constexpr std::size_t kMaxPasswordLength = 32;
+
+// The texts of one batch command.
+struct CommandTexts {
+    std::string_view emptyCaption;
+    std::string_view lengthCaption;
+    std::string_view lengthText;
+    std::string_view doneCaption;
+    std::string_view doneText;
+};
+
+inline constexpr CommandTexts kEncodeTexts = {
+    .emptyCaption = "Files encoding",
+    .lengthCaption = "Files encoding",
+    .lengthText = "Password length must be between 6 and 32 ",
+    .doneCaption = "Files coding",
+    .doneText = "File(s) encoded",
+};
+inline constexpr CommandTexts kDecodeTexts = {
+    .emptyCaption = "Files Decoding",
+    .lengthCaption = "Files Decodeing",
+    .lengthText = "Password length nust be between 6 and 32",
+    .doneCaption = "Files Decoding",
+    .doneText = "File(s) decoded",
+};
+
+[[nodiscard]] constexpr const CommandTexts& TextsOf(Command command) {
+    return command == Command::Encode ? kEncodeTexts : kDecodeTexts;
+}
+
+inline constexpr std::string_view kNoFileNamesText = "No File Names";
+inline constexpr std::string_view kPasswordsNotEqualCaption = "Files encoding";
+inline constexpr std::string_view kPasswordsNotEqualText = "Passwords not equal";
+// The Checksum command of the dialog.
+inline constexpr std::string_view kChecksumCaption = "Calculating Checksum";
+
+// Single-file operations: captions, then fixed texts that the path follows directly.
+inline constexpr std::string_view kEncodeFileCaption = "File encoding";
+inline constexpr std::string_view kDecodeFileCaption = "Decoding file";
+inline constexpr std::string_view kDecodeCreateCaption = "Decodinf file";
+
+inline constexpr std::string_view kOpenFailedText = "Error open file ";
+inline constexpr std::string_view kEncodeLengthFailedText = "Error get file length ";
+inline constexpr std::string_view kDecodeLengthFailedText = "Error get length of file ";
+inline constexpr std::string_view kNoMemoryText = "Error memory allocation";
+inline constexpr std::string_view kCreateFailedText = "Error create encoded file ";
+inline constexpr std::string_view kReadFailedText = "Error read file ";
+inline constexpr std::string_view kEncodeWriteFailedText = "Error write file ";
+inline constexpr std::string_view kDecodeWriteFailedText = "Error write to file ";
+
+// The refusals that CodingOptions can ask for (the command line's; the dialog never does).
+inline constexpr std::string_view kOutputExistsText = "Output file exists, not replaced: ";
+inline constexpr std::string_view kNotInPlaceText = "Not a coded copy, not decoded in place: ";
+
+// Password texts that only typed-in text can need: the dialog's fields accept 1251 alone.
+inline constexpr std::string_view kUnmappedPasswordText =
+    "Password has a character that code page 1251 lacks";
+inline constexpr std::string_view kNotUtf8PasswordText = "Password is not valid UTF-8 text";
+
+// A command's refusal before any file is touched.
+struct Refusal {
+    std::string_view caption;
+    std::string_view text;
+};
+
+// The password rule of `command`: 6 to 32 bytes of code page 1251, and for Encode the retyped
+// password equal to it byte for byte (letter case included); a retyped password that could not
+// be read as 1251 text (nothing) never is. Decode ignores `retyped`. Nothing when the rule holds.
+[[nodiscard]] std::optional<Refusal> CheckPasswords(Command command, std::string_view password,
+                                                    std::optional<std::string_view> retyped);
+
+}  // namespace kestrin

@@ -1,0 +1,67 @@
+#pragma once
+
+// The fixture of the single-file coding tests: a fresh current directory, the two operations
+// under one password, and what they reported.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "cipher/chunk_coding.h"
+#include "filecoding/file_coding.h"
+#include "support/libgcrypt_gost.h"
+#include "support/recording_notifier.h"
+#include "support/test_support.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::ReadFileBytes;
+using test::RecordingNotifier;
+using test::WriteFileBytes;
+using Kind = RecordingNotifier::Kind;
+
+// Files over one batch go through the threaded pipeline: 35 chunks and a tail make three
+// batches of 16 to encode and five of 8 to decode, the last one partly filled.
+inline constexpr std::size_t kManyBatches = 35 * kChunkSize + 4'321;
+
+inline constexpr const char* kPassword = "Secret7";  // lower-cased: "secret7"
+
+// The coded form of `plain` as libgcrypt makes it.
+inline Bytes ReferenceCoding(bool encode, const Bytes& plain, std::string_view lowerPassword) {
+    return test::GcryptFileCoding(encode, plain, lowerPassword);
+}
+
+class FileCodingTest : public ::testing::Test {
+protected:
+    bool Encode(const std::string& path, const CodingOptions& options = {}) {
+        std::string password = kPassword;
+        return EncodeFile(path, password, notifier, options);
+    }
+    bool Decode(const std::string& path, const CodingOptions& options = {}) {
+        std::string password = kPassword;
+        return DecodeFile(path, password, notifier, options);
+    }
+    // Every name in the folder, sub-folders included, so that a forgotten temporary shows.
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            names.insert(fs::relative(entry.path(), dir.Path()).string());
+        return names;
+    }
+    void ExpectOneWarning(std::string_view caption, const std::string& text) {
+        ASSERT_EQ(notifier.reports.size(), 1u);
+        EXPECT_EQ(notifier.reports[0],
+                  (RecordingNotifier::Report{Kind::Warning, std::string(caption), text}));
+    }
+
+    test::TempDir dir;
+    test::CurrentDirGuard cwd{dir.Path()};
+    RecordingNotifier notifier;
+};
+
+}  // namespace kestrin
