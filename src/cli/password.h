@@ -14,12 +14,12 @@ namespace kestrin {
 // it is "-"), or, without a file, a line asked on `terminal` with echo off, asked twice for
 // Encode. The text is read as UTF-8 and must pass CheckPasswords in code page 1251.
 // On success `password` holds its 1251 bytes, letter case as typed, and the result is true.
-// Otherwise the one reason is reported through `notifier` and the result is false: a source
-// that cannot be read under the caption "kestrin-cli" (a file's with the system's reason), a
-// text that is not UTF-8 or that 1251 cannot hold under the command's empty-password caption,
-// a refusal of CheckPasswords (a line too long to be kept counts as too long) with its own
-// caption and text. The lines as typed are wiped before returning; `password` is the
-// caller's to wipe, after a failure too.
+// Otherwise one report goes to `notifier` and the result is false:
+//   - a source that cannot be read: caption "kestrin-cli", a file's with the system's reason;
+//   - text that is not UTF-8 or holds a character 1251 lacks: the command's emptyCaption;
+//   - a refusal of CheckPasswords, as it words it; a line too long to keep is too long.
+// The lines as typed are wiped before returning; `password` is the caller's to wipe, after a
+// failure too.
 [[nodiscard]] bool TakePassword(Command command, const std::optional<std::string>& passwordFile,
                                 const File& terminal, std::istream& in, Notifier& notifier,
                                 std::string& password);
