@@ -9,6 +9,7 @@
 // compatibility with existing coded files; do not "improve" it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrin {
@@ -61,6 +62,17 @@ inline void Store32Le(uint8_t* p, uint32_t v) {
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
+
+// The key word X_j of each of the 32 rounds: X0..X7 three times, then X7..X0. The lane kernels
+// loop over it; GostEncryptBlock has the same rounds written out.
+inline constexpr std::array<std::size_t, 32> kRoundKeyOrder = [] {
+    std::array<std::size_t, 32> order{};
+    for (std::size_t r = 0; r < 32; ++r)
+        order[r] = r < 24 ? r % 8 : 31 - r;
+    return order;
+}();
+static_assert(kRoundKeyOrder[0] == 0 && kRoundKeyOrder[8] == 0 && kRoundKeyOrder[23] == 7 &&
+              kRoundKeyOrder[24] == 7 && kRoundKeyOrder[31] == 0);
 
 // The round function: S-box substitution of the eight nibbles, then rotation left by 11.
 inline uint32_t GostF(uint32_t x) {
