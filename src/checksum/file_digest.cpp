@@ -11,6 +11,7 @@
 #include "checksum/step_internals.h"
 #include "cipher/block_cipher.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 
 namespace kestrin {
 
@@ -166,9 +167,7 @@ std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths) {
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
             results[i].result = HashFile(paths[i], results[i].digest);
     };
-    const std::size_t helpers =
-        paths.size() < 2 ? 0
-                         : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2) - 1;
+    const std::size_t helpers = paths.size() < 2 ? 0 : WorkerThreadCount() - 1;
     std::vector<std::jthread> threads;  // joined on every way out
     try {
         while (threads.size() < helpers)

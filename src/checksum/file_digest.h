@@ -46,8 +46,9 @@ struct FileChecksum {
     Digest digest;
 };
 
-// HashFile for every path of `paths`, the files shared out over up to two threads (one per
-// core); result i belongs to paths[i]. Cannot fail beyond what HashFile reports per file.
+// HashFile for every path of `paths`, the files shared out over WorkerThreadCount() threads,
+// the calling one included (it alone when no other thread starts); result i belongs to
+// paths[i]. Cannot fail beyond what HashFile reports per file.
 [[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths);
 
 // "%08lX" eight times, word 7 first, one blank between: 71 characters.
