@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "bench_data.h"
 #include "checksum/digest_step.h"
 #include "checksum/file_digest.h"
 #include "cipher/chunk_coding.h"
 #include "cipher/feedback_coding.h"
 #include "cipher/lane_cipher.h"
+#include "support/test_support.h"
 
 namespace kestrin {
 namespace {
@@ -34,8 +34,8 @@ int Run(const std::string& work, const std::string& pathName, std::size_t bytes)
         std::fprintf(stderr, "path %s not supported here\n", pathName.c_str());
         return 2;
     }
-    std::vector<uint8_t> data = Filled(bytes);
-    const std::vector<uint8_t> key = Filled(32);
+    std::vector<uint8_t> data = test::PseudoRandomBytes(bytes, 1);
+    const std::vector<uint8_t> key = test::PseudoRandomBytes(32, 2);
     if (work == "reference-encode" || work == "reference-decode") {
         for (std::size_t at = 0; at < bytes; at += kChunkSize) {
             const auto size = static_cast<int32_t>(std::min(kChunkSize, bytes - at));

@@ -4,7 +4,6 @@
 // Kestrin's fast paths in MB/s, the yardstick's MB/s from the same run, their ratio and the
 // ratio aimed at. The machine is shared, so read the ratios, not the absolute figures.
 
-#include <gcrypt.h>
 #include <nettle/gosthash94.h>
 
 #include <benchmark/benchmark.h>
@@ -16,21 +15,29 @@
 #include <string>
 #include <vector>
 
-#include "bench_data.h"
 #include "checksum/digest_step.h"
 #include "checksum/file_digest.h"
 #include "cipher/block_cipher.h"
 #include "cipher/chunk_coding.h"
 #include "cipher/feedback_coding.h"
 #include "cipher/lane_cipher.h"
+#include "support/libgcrypt_gost.h"
+#include "support/test_support.h"
 
 namespace kestrin {
 namespace {
 
+using test::GcryptGost;
+
 constexpr std::size_t kChunk = 1'000'000;
 
+// The same bytes in every run, so figures compare run to run.
+std::vector<uint8_t> Filled(std::size_t size) {
+    return test::PseudoRandomBytes(size, 1);
+}
+
 const std::vector<uint8_t>& Key() {
-    static const std::vector<uint8_t> key = Filled(32);
+    static const std::vector<uint8_t> key = test::PseudoRandomBytes(32, 2);
     return key;
 }
 
@@ -73,32 +80,11 @@ void BM_Kestrin_Digest(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
 }
 
-class GcryptCipher {
-public:
-    explicit GcryptCipher(int mode) {
-        static const bool ready = [] {
-            gcry_check_version(nullptr);
-            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-            return true;
-        }();
-        if (!ready || gcry_cipher_open(&m_handle, GCRY_CIPHER_GOST28147, mode, 0) != 0 ||
-            gcry_cipher_setkey(m_handle, Key().data(), 32) != 0)
-            std::abort();
-    }
-    ~GcryptCipher() { gcry_cipher_close(m_handle); }
-    GcryptCipher(const GcryptCipher&) = delete;
-    GcryptCipher& operator=(const GcryptCipher&) = delete;
-    gcry_cipher_hd_t Handle() const { return m_handle; }
-
-private:
-    gcry_cipher_hd_t m_handle = nullptr;
-};
-
 void BM_Libgcrypt_EncryptBlocks(benchmark::State& state) {
     std::vector<uint8_t> data = Filled(kChunk);
-    GcryptCipher cipher(GCRY_CIPHER_MODE_ECB);
+    GcryptGost cipher(GcryptGost::Mode::Ecb, Key().data());
     for (auto _ : state) {
-        gcry_cipher_encrypt(cipher.Handle(), data.data(), data.size(), nullptr, 0);
+        cipher.Encrypt(data.data(), data.size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
@@ -106,13 +92,13 @@ void BM_Libgcrypt_EncryptBlocks(benchmark::State& state) {
 
 void GcryptCfb(benchmark::State& state, bool encrypt) {
     std::vector<uint8_t> data = Filled(kChunk);
-    GcryptCipher cipher(GCRY_CIPHER_MODE_CFB);
+    GcryptGost cipher(GcryptGost::Mode::Cfb, Key().data());
     for (auto _ : state) {
-        gcry_cipher_setiv(cipher.Handle(), Key().data(), 8);
+        cipher.SetIv(Key().data());
         if (encrypt)
-            gcry_cipher_encrypt(cipher.Handle(), data.data(), data.size(), nullptr, 0);
+            cipher.Encrypt(data.data(), data.size());
         else
-            gcry_cipher_decrypt(cipher.Handle(), data.data(), data.size(), nullptr, 0);
+            cipher.Decrypt(data.data(), data.size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
@@ -130,7 +116,7 @@ void BM_Libgcrypt_Digest(benchmark::State& state) {
     const std::vector<uint8_t> data = Filled(kChunk);
     uint8_t out[32];
     for (auto _ : state) {
-        gcry_md_hash_buffer(GCRY_MD_GOSTR3411_94, out, data.data(), data.size());
+        test::GcryptHash94(data.data(), data.size(), out);
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));

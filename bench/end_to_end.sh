@@ -7,8 +7,10 @@
 #   bench/end_to_end.sh [BUILD_DIR] [WORK_DIR]
 #
 # BUILD_DIR defaults to build/release (configured with -DKESTRIN_BUILD_BENCH=ON); WORK_DIR,
-# where the files are made and removed again, to $TMPDIR or /tmp. Needs about 9 GB free there.
+# where the files are made and removed again, to $TMPDIR or /tmp. Needs about 9 GB free there,
+# and GNU time (/usr/bin/time) for the peak memory.
 set -euo pipefail
+[ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (Debian package time)" >&2; exit 1; }
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/release}")
 work=${2:-${TMPDIR:-/tmp}}
@@ -34,9 +36,18 @@ best_seconds() {  # output command... -> the shortest wall time of three runs
     echo "$best"
 }
 peak_rss_mb() {  # command... -> the command's peak resident set size in MB
-    python3 -c 'import resource, subprocess, sys
-subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
-print("%.1f" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024))' "$@"
+    local kb
+    kb=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1) || return
+    awk -v kb="$kb" 'BEGIN { printf "%.1f\n", kb / 1024 }'
+}
+best_rate() {  # csv pattern -> the highest MB/s among the benchmark rows whose name matches
+    awk -F, -v pattern="$2" '
+        $1 == "name" { for (i = 1; i <= NF; ++i) if ($i == "bytes_per_second") column = i; next }
+        column && /^"/ && $1 ~ pattern && $column != "" {
+            rate = $column / 1e6
+            if (rate > best) best = rate
+        }
+        END { print best + 0 }' "$1"
 }
 
 printf 'benchmark7\n' >"$dir/password"
@@ -55,13 +66,8 @@ inplace=$(best_seconds none "$cli" decode --password-file password --in-place in
 # One-thread coding rates from the same run: 16 chunks side by side, and chunk decoding.
 "$bench" --benchmark_filter='CfbEncode16Chunks|CfbDecodeChunk' --benchmark_out=rates.csv \
     --benchmark_out_format=csv >/dev/null 2>&1
-pure=$(python3 -c '
-import csv, sys
-rows = list(csv.DictReader(line for line in open("rates.csv") if line[0] in "\"n"))
-rates = {r["name"]: float(r["bytes_per_second"]) / 1e6 for r in rows if r["bytes_per_second"]}
-print(max(v for k, v in rates.items() if "Encode16" in k),
-      max(v for k, v in rates.items() if "Decode" in k))')
-read -r pure_encode pure_decode <<<"$pure"
+pure_encode=$(best_rate rates.csv Encode16)
+pure_decode=$(best_rate rates.csv Decode)
 
 awk -v s="$size" -v e="$encode" -v d="$decode" -v i="$inplace" -v pe="$pure_encode" -v pd="$pure_decode" 'BEGIN {
     printf "%-44s %9s %14s %7s\n", "end to end, 256 MB page-cached file", "MB/s", "pure MB/s", "ratio"
@@ -72,12 +78,12 @@ awk -v s="$size" -v e="$encode" -v d="$decode" -v i="$inplace" -v pe="$pure_enco
 rm -f big crcopy_big inplace
 
 truncate -s 4G sparse
-printf '%-44s %9s MB\n' "peak RSS, kestrin-cli encode of 4 GiB sparse" \
-    "$(peak_rss_mb "$cli" encode --password-file password --force sparse)"
+rss=$(peak_rss_mb "$cli" encode --password-file password --force sparse)
+printf '%-44s %9s MB\n' "peak RSS, kestrin-cli encode of 4 GiB sparse" "$rss"
 rm -f sparse
-printf '%-44s %9s MB\n' "peak RSS, kestrin-cli decode of 4 GiB" \
-    "$(peak_rss_mb "$cli" decode --password-file password --force crcopy_sparse)"
+rss=$(peak_rss_mb "$cli" decode --password-file password --force crcopy_sparse)
+printf '%-44s %9s MB\n' "peak RSS, kestrin-cli decode of 4 GiB" "$rss"
 rm -f sparse
 mv crcopy_sparse coded
-printf '%-44s %9s MB\n' "peak RSS, kestrin-cli decode --in-place, 4 GiB" \
-    "$(peak_rss_mb "$cli" decode --password-file password --in-place coded)"
+rss=$(peak_rss_mb "$cli" decode --password-file password --in-place coded)
+printf '%-44s %9s MB\n' "peak RSS, kestrin-cli decode --in-place, 4 GiB" "$rss"

@@ -11,6 +11,7 @@
 
 #include "checksum/digest_step.h"
 #include "checksum/psi_maps.h"
+#include "checksum/step_internals.h"
 #include "cipher/avx512_rounds.h"
 #include "cipher/block_cipher.h"
 
@@ -33,32 +34,18 @@ constexpr std::array<uint16_t, 256> kColumns61 = ColumnMasks(kPsi61);
 constexpr std::array<uint16_t, 256> kColumns62 = ColumnMasks(kPsi62);
 constexpr std::array<uint16_t, 256> kColumns74 = ColumnMasks(kPsi74);
 
-// Byte permutes that make round key vectors from (W1|W2, W3|W4): in vector j, lane i (32 bits)
-// is word j of key i = P(Wi), whose byte i' is byte 8i' + j of Wi.
+// Byte permutes that make round key vectors from (W1|W2, W3|W4), Wi at byte 32i: in vector j,
+// lane i (32 bits) is word j of key i = P(Wi).
 constexpr std::array<uint8_t, 64 * 8> KeyIndexes() {
     std::array<uint8_t, 64 * 8> idx{};
     for (std::size_t j = 0; j < 8; ++j)
         for (std::size_t i = 0; i < 4; ++i)
             for (std::size_t b = 0; b < 4; ++b)
-                idx[64 * j + 4 * i + b] = static_cast<uint8_t>(32 * i + 8 * b + j);
+                idx[64 * j + 4 * i + b] =
+                    static_cast<uint8_t>(32 * i + TransformPSource(4 * j + b));
     return idx;
 }
 constexpr std::array<uint8_t, 64 * 8> kKeyIndexes = KeyIndexes();
-
-struct Quad {
-    uint64_t q[4];
-};
-
-inline Quad LoadQuad(const uint8_t* p) {
-    Quad v{};
-    for (std::size_t i = 0; i < 4; ++i)
-        v.q[i] = uint64_t{Load32Le(p + 8 * i)} | uint64_t{Load32Le(p + 8 * i + 4)} << 32;
-    return v;
-}
-
-inline Quad StepA(const Quad& y) {
-    return {{y.q[1], y.q[2], y.q[3], y.q[0] ^ y.q[1]}};
-}
 
 }  // namespace
 
@@ -163,7 +150,7 @@ namespace kestrin::digest_detail {
 
 void HashStepsAvx512(uint8_t h[32], const uint8_t* blocks, std::size_t count) {
     const Quad c3 = LoadQuad(kStepConstantC3.data());
-    HashStepsAvx512Impl(h, blocks, count, c3, StepA(c3));
+    HashStepsAvx512Impl(h, blocks, count, c3, TransformA(c3));
 }
 
 }  // namespace kestrin::digest_detail

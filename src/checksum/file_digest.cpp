@@ -8,30 +8,14 @@
 #include <vector>
 
 #include "checksum/digest_step.h"
+#include "checksum/step_internals.h"
 #include "cipher/block_cipher.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 
 namespace kestrin {
 
 namespace {
-
-// A(y4|y3|y2|y1) = (y1 xor y2)|y4|y3|y2, with y1 in bytes 0..7.
-void TransformA(uint8_t y[32]) {
-    uint8_t first[8];
-    for (int i = 0; i < 8; ++i)
-        first[i] = static_cast<uint8_t>(y[i] ^ y[8 + i]);
-    for (int i = 0; i < 24; ++i)
-        y[i] = y[i + 8];
-    for (int i = 0; i < 8; ++i)
-        y[24 + i] = first[i];
-}
-
-// P: byte i + 4k of the result is byte 8i + k of the input.
-void TransformP(const uint8_t in[32], uint8_t out[32]) {
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 8; ++k)
-            out[i + 4 * k] = in[8 * i + k];
-}
 
 uint64_t Load64Le(const uint8_t* p) {
     return uint64_t{Load32Le(p)} | uint64_t{Load32Le(p + 4)} << 32;
@@ -58,25 +42,17 @@ void Add256(std::array<uint8_t, 32>& sum, const uint8_t value[32]) {
 
 void HashStep(uint8_t h[32], const uint8_t x[32]) {
     // Key generation (GOST R 34.11-94, 5.2).
+    const Quad c3 = LoadQuad(kStepConstantC3.data());
     uint8_t keys[4][32];
-    uint8_t u[32], v[32], w[32];
-    for (int i = 0; i < 32; ++i) {
-        u[i] = h[i];
-        v[i] = x[i];
-        w[i] = static_cast<uint8_t>(u[i] ^ v[i]);
-    }
-    TransformP(w, keys[0]);
+    Quad u = LoadQuad(h);
+    Quad v = LoadQuad(x);
+    TransformP(u ^ v, keys[0]);
     for (int j = 1; j < 4; ++j) {
-        TransformA(u);
-        if (j == 2) {
-            for (std::size_t i = 0; i < 32; ++i)
-                u[i] = static_cast<uint8_t>(u[i] ^ kStepConstantC3[i]);
-        }
-        TransformA(v);
-        TransformA(v);
-        for (int i = 0; i < 32; ++i)
-            w[i] = static_cast<uint8_t>(u[i] ^ v[i]);
-        TransformP(w, keys[j]);
+        u = TransformA(u);
+        if (j == 2)
+            u = u ^ c3;
+        v = TransformA(TransformA(v));
+        TransformP(u ^ v, keys[j]);
     }
 
     // Encryption (5.3): each 64-bit sub-word of H under its own key.
@@ -191,9 +167,7 @@ std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths) {
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
             results[i].result = HashFile(paths[i], results[i].digest);
     };
-    const std::size_t helpers =
-        paths.size() < 2 ? 0
-                         : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2) - 1;
+    const std::size_t helpers = paths.size() < 2 ? 0 : WorkerThreadCount() - 1;
     std::vector<std::jthread> threads;  // joined on every way out
     try {
         while (threads.size() < helpers)

@@ -15,12 +15,15 @@ struct Digest {
     friend bool operator==(const Digest&, const Digest&) = default;
 };
 
-// The step function f(H, X) of GOST R 34.11-94 with the test parameter S-box: H (32 bytes,
-// little-endian) is replaced by the new hash value. X is only read.
+// The step function f(H, X) of GOST R 34.11-94 with the test parameter S-box, written after
+// the standard as the reference for HashSteps: H (32 bytes, little-endian) is replaced in
+// place by the new hash value; X is only read. Its encryptions take their keys explicitly and
+// never use g_pKey. Cannot fail.
 void HashStep(uint8_t h[32], const uint8_t x[32]);
 
 // Incremental GOST R 34.11-94 over a byte stream: 32-byte blocks, the last one zero-filled,
-// then the length and control-sum steps. Holds no allocation.
+// then the length and control-sum steps. Finish gives the hash of every byte passed to Update
+// since construction or the last Finish, and starts over. Holds no allocation; cannot fail.
 class GostHash94 {
 public:
     void Update(const uint8_t* data, std::size_t size);
@@ -46,8 +49,9 @@ struct FileChecksum {
     Digest digest;
 };
 
-// HashFile for every path of `paths`, the files shared out over up to two threads (one per
-// core); result i belongs to paths[i]. Cannot fail beyond what HashFile reports per file.
+// HashFile for every path of `paths`, the files shared out over WorkerThreadCount() threads,
+// the calling one included (it alone when no other thread starts); result i belongs to
+// paths[i]. Cannot fail beyond what HashFile reports per file.
 [[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths);
 
 // "%08lX" eight times, word 7 first, one blank between: 71 characters.

@@ -1,7 +1,17 @@
 #pragma once
 
-// The GOST 28147-89 rounds on 16 blocks per 512-bit register, for the AVX-512 kernels of the
-// cipher and the digest. Include only from files whose callers check the processor first.
+// The 32 rounds of GOST 28147-89 on 16 blocks per 512-bit register. The cipher's lane kernels
+// use it, and it is the cipher's one public piece of vector code, so that AVX-512 code of
+// another library (the digest's step) runs the rounds in its own registers, with no call and
+// no trip through memory. Its contract:
+// - Use it only in functions compiled for avx512f, avx512bw, avx512vbmi and avx512vl (inside
+//   #pragma GCC target, as below), and call those only where the processor runs
+//   LanePath::Avx512 (LanePathSupported).
+// - Lane i of a register belongs to block i. Encrypt takes N1 in `a` and N2 in `b`, the block's
+//   words read little-endian, and key[j], key word j for each lane (one key for all lanes, or
+//   a key per lane); it leaves output word 0 in `a` and word 1 in `b`, so each lane holds what
+//   GostEncryptBlockUnder writes for that block and key.
+// - Nothing here touches memory beyond its constant tables, uses g_pKey, or fails.
 //
 // vpermb looks each byte up in a 64-byte table by the byte's low six bits. The low nibbles of
 // the four bytes of a word go through rows K1, K3, K5, K7, kept one after another in one
@@ -14,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "cipher/block_cipher.h"
 
@@ -61,23 +72,20 @@ inline void Round(const Tables& t, const __m512i (&x)[G], __m512i (&y)[G], __m51
     }
 }
 
+// Rounds 2R+1 and 2R+2 for each R, the key words picked at compile time.
+template <int G, std::size_t... R>
+inline void Rounds(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], __m512i (&b)[G],
+                   std::index_sequence<R...>) {
+    ((Round<G>(t, a, b, key[kRoundKeyOrder[2 * R]]),
+      Round<G>(t, b, a, key[kRoundKeyOrder[2 * R + 1]])),
+     ...);
+}
+
 // The 32 rounds on G groups of 16 blocks; a holds N1 and b N2 on entry, and on return a holds
 // output word 0 and b output word 1. key[j] holds key word j for every lane.
 template <int G>
 inline void Encrypt(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], __m512i (&b)[G]) {
-#pragma GCC unroll 3
-    for (int pass = 0; pass < 3; ++pass) {
-#pragma GCC unroll 4
-        for (int j = 0; j < 8; j += 2) {
-            Round<G>(t, a, b, key[j]);
-            Round<G>(t, b, a, key[j + 1]);
-        }
-    }
-#pragma GCC unroll 4
-    for (int j = 7; j > 0; j -= 2) {
-        Round<G>(t, a, b, key[j]);
-        Round<G>(t, b, a, key[j - 1]);
-    }
+    Rounds<G>(t, key, a, b, std::make_index_sequence<16>{});
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
         const __m512i word0 = b[g];

@@ -2,7 +2,7 @@
 
 namespace kestrin {
 
-thread_local const uint8_t* g_pKey = nullptr;
+const uint8_t* g_pKey = nullptr;
 
 namespace {
 
@@ -15,6 +15,7 @@ inline void EncryptWords(const uint8_t key[32], const uint8_t in[8], uint8_t out
     uint32_t a = Load32Le(in);
     uint32_t b = Load32Le(in + 4);
 
+    // clang-format off
     b ^= GostF(a + x0);  a ^= GostF(b + x1);  b ^= GostF(a + x2);  a ^= GostF(b + x3);
     b ^= GostF(a + x4);  a ^= GostF(b + x5);  b ^= GostF(a + x6);  a ^= GostF(b + x7);
 
@@ -26,6 +27,7 @@ inline void EncryptWords(const uint8_t key[32], const uint8_t in[8], uint8_t out
 
     b ^= GostF(a + x7);  a ^= GostF(b + x6);  b ^= GostF(a + x5);  a ^= GostF(b + x4);
     b ^= GostF(a + x3);  a ^= GostF(b + x2);  b ^= GostF(a + x1);  a ^= GostF(b + x0);
+    // clang-format on
 
     Store32Le(out, b);
     Store32Le(out + 4, a);

@@ -9,6 +9,7 @@
 // compatibility with existing coded files; do not "improve" it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrin {
@@ -36,8 +37,10 @@ constexpr uint32_t RotateLeft(uint32_t v, int n) {
 constexpr std::array<uint32_t, 256> ExpandedTable(int k) {
     std::array<uint32_t, 256> t{};
     for (int b = 0; b < 256; ++b) {
-        const uint32_t lo = g_sbox[static_cast<std::size_t>(2 * k)][static_cast<std::size_t>(b % 16)];
-        const uint32_t hi = g_sbox[static_cast<std::size_t>(2 * k + 1)][static_cast<std::size_t>(b / 16)];
+        const uint32_t lo =
+            g_sbox[static_cast<std::size_t>(2 * k)][static_cast<std::size_t>(b % 16)];
+        const uint32_t hi =
+            g_sbox[static_cast<std::size_t>(2 * k + 1)][static_cast<std::size_t>(b / 16)];
         t[static_cast<std::size_t>(b)] = RotateLeft((lo | hi << 4) << (8 * k), 11);
     }
     return t;
@@ -60,22 +63,35 @@ inline void Store32Le(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// The key word X_j of each of the 32 rounds: X0..X7 three times, then X7..X0. The lane kernels
+// loop over it; GostEncryptBlock has the same rounds written out.
+inline constexpr std::array<std::size_t, 32> kRoundKeyOrder = [] {
+    std::array<std::size_t, 32> order{};
+    for (std::size_t r = 0; r < 32; ++r)
+        order[r] = r < 24 ? r % 8 : 31 - r;
+    return order;
+}();
+static_assert(kRoundKeyOrder[0] == 0 && kRoundKeyOrder[8] == 0 && kRoundKeyOrder[23] == 7 &&
+              kRoundKeyOrder[24] == 7 && kRoundKeyOrder[31] == 0);
+
 // The round function: S-box substitution of the eight nibbles, then rotation left by 11.
 inline uint32_t GostF(uint32_t x) {
     return g_substTables[0][x & 0xFF] | g_substTables[1][(x >> 8) & 0xFF] |
            g_substTables[2][(x >> 16) & 0xFF] | g_substTables[3][x >> 24];
 }
 
-// The key in use by GostEncryptBlock. Set by the feedback coders before their first block;
-// one per thread, so coders on different threads never see each other's key.
-extern thread_local const uint8_t* g_pKey;
+// The key in use by GostEncryptBlock: null at start, set by GostCfbEncode and GostCfbDecode
+// before their first block and left pointing at their caller's key. One for the process, so the
+// reference coders are not reentrant and run on one thread; nothing else reads or writes it.
+extern const uint8_t* g_pKey;
 
 // Basic encryption (32 rounds) of the 8 bytes at `in` under the key g_pKey points at; the
 // result goes to `out`. Words are little-endian: N1 = in[0..3], N2 = in[4..7]. `in` and `out`
 // may be the same 8 bytes. Cannot fail.
 void GostEncryptBlock(const uint8_t in[8], uint8_t out[8]);
 
-// The same transform under an explicit key, for callers with keys of their own (the digest).
+// The same transform under an explicit key, for callers with keys of their own (the digest,
+// the chunk coders); does not touch g_pKey, so any thread may call it. Cannot fail.
 void GostEncryptBlockUnder(const uint8_t key[32], const uint8_t in[8], uint8_t out[8]);
 
 }  // namespace kestrin

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cipher/block_cipher.h"
-#include "cipher/feedback_coding.h"
+#include "cipher/feedback_chain.h"
 #include "cipher/lane_kernels.h"
 
 namespace kestrin {
@@ -24,11 +24,6 @@ void XorBytes(uint8_t* data, const uint8_t* gamma, std::size_t size) {
     }
 }
 
-void XorTail(uint8_t* tail, std::size_t count, const uint8_t gamma[8]) {
-    for (std::size_t i = 0; i < count; ++i)
-        tail[i] = static_cast<uint8_t>(tail[i] ^ gamma[i]);
-}
-
 // Decoding needs E of cipher-text blocks only, all known in advance. Working from the back,
 // the blocks that make a window's gamma are still cipher text when the window is decoded.
 void DecodeChunk(const lanes::Kernel& kernel, const uint32_t keyWords[8], uint8_t* chunk,
@@ -37,7 +32,7 @@ void DecodeChunk(const lanes::Kernel& kernel, const uint32_t keyWords[8], uint8_
     uint8_t gamma[8 * kWindow];
     if (length % 8 != 0) {
         GostEncryptBlockUnder(key, blocks > 0 ? chunk + 8 * (blocks - 1) : startVector, gamma);
-        XorTail(chunk + 8 * blocks, length % 8, gamma);
+        chain::XorTail(chunk + 8 * blocks, length % 8, gamma);
     }
     std::size_t end = blocks;
     while (end > 0) {
@@ -96,7 +91,7 @@ void EncodeBatch(const lanes::Kernel& kernel, const uint32_t keyWords[8], uint8_
         }
     }
     for (std::size_t i = 0; i < count; ++i)
-        XorTail(chunk[i] + 8 * blocks[i], length[i] % 8, finalGamma[i]);
+        chain::XorTail(chunk[i] + 8 * blocks[i], length[i] % 8, finalGamma[i]);
 }
 
 }  // namespace
@@ -116,8 +111,12 @@ void CfbEncodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
             chunk[i] = buffer + offset;
             size[i] = std::min(kChunkSize, length - offset);
         }
+        // A lone chunk on the scalar and AVX2 paths is one chain, block after block: their
+        // lanes would carry the parked chains at the cost of live ones.
         if (count == 1 && path != LanePath::Avx512)
-            GostCfbEncode(chunk[0], static_cast<int32_t>(size[0]), startVector, key);
+            chain::CfbChain<chain::Direction::Encode>(
+                [key](const uint8_t* in, uint8_t* out) { GostEncryptBlockUnder(key, in, out); },
+                chunk[0], size[0], startVector);
         else
             EncodeBatch(kernel, keyWords, chunk, size, count, startVector, key);
     }

@@ -12,10 +12,11 @@ inline constexpr std::size_t kChunkSize = 1'000'000;
 
 // Codes `length` bytes of `buffer` in place, taken as consecutive chunks of kChunkSize
 // bytes (the last one may be shorter), each chunk exactly as one GostCfbEncode or
-// GostCfbDecode call on it from `startVector`. Encoding advances up to LaneCount(path) chunks
-// side by side; decoding encrypts many known cipher-text blocks of a chunk at once. A lone
-// chunk to encode goes through GostCfbEncode where lanes would gain nothing; g_pKey is per
-// thread, so separate threads may code at once. Cannot fail. `path` must be supported.
+// GostCfbDecode call on it from `startVector` would code it. Encoding advances up to
+// LaneCount(path) chunks side by side; decoding encrypts many known cipher-text blocks of a
+// chunk at once. Neither touches g_pKey, so separate threads may code at once. startVector and
+// key are only read; nothing past `length` bytes is touched. Cannot fail. `path` must be
+// supported.
 void CfbEncodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVector[8],
                      const uint8_t key[32], LanePath path = FastestLanePath());
 void CfbDecodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVector[8],

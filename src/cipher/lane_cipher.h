@@ -32,7 +32,8 @@ void GostEncryptBlocks(const uint8_t key[32], const uint8_t* in, uint8_t* out, s
 
 // Four blocks under four keys, for the digest's step: keyWords[j][i] is word j (little-endian
 // bytes 4j..4j+3) of key i; block i is (n1[i], n2[i]) on input and its encryption, output
-// bytes 0..3 and 4..7 read little-endian, on return. `path` must be supported.
+// bytes 0..3 and 4..7 read little-endian, on return. Does not touch g_pKey. Cannot fail.
+// `path` must be supported.
 void GostEncryptFourUnder(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4],
                           LanePath path = FastestLanePath());
 

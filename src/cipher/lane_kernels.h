@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "cipher/lane_cipher.h"
 
@@ -28,6 +29,24 @@ struct Kernel {
 
 // The largest lane count of any kernel, for callers' fixed arrays.
 inline constexpr std::size_t kMaxLanes = 16;
+
+// The last blocks of a run, fewer than a batch of Batch blocks, copied into a zeroed scratch
+// batch: a kernel encrypts the whole scratch batch in place, and CopyOut writes back only the
+// blocks taken, so nothing past them is read or written.
+template <std::size_t Batch>
+class PartialBatch {
+public:
+    // Takes the `count` (< Batch) blocks at `in`.
+    PartialBatch(const uint8_t* in, std::size_t count) : m_count(count) {
+        std::memcpy(m_bytes, in, 8 * count);
+    }
+    [[nodiscard]] uint8_t* Bytes() { return m_bytes; }
+    void CopyOut(uint8_t* out) const { std::memcpy(out, m_bytes, 8 * m_count); }
+
+private:
+    alignas(64) uint8_t m_bytes[8 * Batch] = {};
+    std::size_t m_count;
+};
 
 // The key's eight words, little-endian, as the kernels take them.
 void LoadKey(const uint8_t key[32], uint32_t words[8]);

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <utility>
 
 #include "cipher/block_cipher.h"
 #include "cipher/lane_kernels.h"
@@ -63,22 +64,19 @@ inline void Round(const Tables& t, const __m256i (&x)[G], __m256i (&y)[G], __m25
         y[g] = _mm256_xor_si256(y[g], RoundFunction(t, _mm256_add_epi32(x[g], key)));
 }
 
+// Rounds 2R+1 and 2R+2 for each R, the key words picked at compile time.
+template <int G, std::size_t... R>
+inline void Rounds(const Tables& t, const __m256i (&key)[8], __m256i (&a)[G], __m256i (&b)[G],
+                   std::index_sequence<R...>) {
+    ((Round<G>(t, a, b, key[kRoundKeyOrder[2 * R]]),
+      Round<G>(t, b, a, key[kRoundKeyOrder[2 * R + 1]])),
+     ...);
+}
+
 // As avx512::Encrypt: a = N1, b = N2 in; a = output word 0, b = output word 1 out.
 template <int G>
 inline void Encrypt(const Tables& t, const __m256i (&key)[8], __m256i (&a)[G], __m256i (&b)[G]) {
-#pragma GCC unroll 3
-    for (int pass = 0; pass < 3; ++pass) {
-#pragma GCC unroll 4
-        for (int j = 0; j < 8; j += 2) {
-            Round<G>(t, a, b, key[j]);
-            Round<G>(t, b, a, key[j + 1]);
-        }
-    }
-#pragma GCC unroll 4
-    for (int j = 7; j > 0; j -= 2) {
-        Round<G>(t, a, b, key[j]);
-        Round<G>(t, b, a, key[j - 1]);
-    }
+    Rounds<G>(t, key, a, b, std::make_index_sequence<16>{});
     for (int g = 0; g < G; ++g) {
         const __m256i word0 = b[g];
         b[g] = a[g];
@@ -110,8 +108,10 @@ inline void StoreBlocks(uint8_t* out, __m256i word0, __m256i word1) {
                         _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
-inline void EncryptBatch(const Tables& t, const __m256i (&key)[8], const uint8_t* in,
-                         uint8_t* out) {
+// Inlined at both calls in EncryptBlocks: GCC would otherwise keep one copy out of line for
+// the two, a fifth slower.
+[[gnu::always_inline]] inline void EncryptBatch(const Tables& t, const __m256i (&key)[8],
+                                                const uint8_t* in, uint8_t* out) {
     __m256i a[kGroups], b[kGroups];
     for (int g = 0; g < kGroups; ++g)
         LoadBlocks(in + 64 * g, a[g], b[g]);
@@ -129,10 +129,9 @@ void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::
         EncryptBatch(t, k, in + 8 * done, out + 8 * done);
     if (done == count)
         return;
-    alignas(32) uint8_t rest[8 * kBatch] = {};
-    std::memcpy(rest, in + 8 * done, 8 * (count - done));
-    EncryptBatch(t, k, rest, rest);
-    std::memcpy(out + 8 * done, rest, 8 * (count - done));
+    PartialBatch<kBatch> rest(in + 8 * done, count - done);
+    EncryptBatch(t, k, rest.Bytes(), rest.Bytes());
+    rest.CopyOut(out + 8 * done);
 }
 
 // 16 chains in two registers, so that one's rounds fill the other's latency. The plain blocks

@@ -62,10 +62,9 @@ void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::
         EncryptBatch(t, k, in + 8 * done, out + 8 * done);
     if (done == count)
         return;
-    alignas(64) uint8_t rest[8 * kBatch] = {};
-    std::memcpy(rest, in + 8 * done, 8 * (count - done));
-    EncryptBatch(t, k, rest, rest);
-    std::memcpy(out + 8 * done, rest, 8 * (count - done));
+    PartialBatch<kBatch> rest(in + 8 * done, count - done);
+    EncryptBatch(t, k, rest.Bytes(), rest.Bytes());
+    rest.CopyOut(out + 8 * done);
 }
 
 void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::size_t strides[],

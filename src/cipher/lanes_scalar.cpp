@@ -1,8 +1,6 @@
 // The portable kernel: four blocks interleaved round by round, so their independent lookups
 // overlap instead of each block waiting on its own chain of 32 rounds.
 
-#include <cstring>
-
 #include "cipher/block_cipher.h"
 #include "cipher/lane_kernels.h"
 
@@ -13,56 +11,47 @@ namespace {
 constexpr std::size_t kLanes = 4;
 
 // 32 rounds on kLanes blocks (a = N1, b = N2); the result is left as (b, a), the order of the
-// output bytes. k[r][i] is the key word of round r for lane i.
+// output bytes. keyOf(j, i) is key word j for lane i.
 template <typename KeyOf>
 inline void EncryptLanes(KeyOf keyOf, uint32_t (&a)[kLanes], uint32_t (&b)[kLanes]) {
-    constexpr int kOrder[32] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7,
-                                0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0};
-#pragma GCC unroll 32
-    for (int r = 0; r < 32; r += 2) {
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < 32; r += 2) {
 #pragma GCC unroll 4
         for (std::size_t i = 0; i < kLanes; ++i)
-            b[i] ^= GostF(a[i] + keyOf(kOrder[r], i));
+            b[i] ^= GostF(a[i] + keyOf(kRoundKeyOrder[r], i));
 #pragma GCC unroll 4
         for (std::size_t i = 0; i < kLanes; ++i)
-            a[i] ^= GostF(b[i] + keyOf(kOrder[r + 1], i));
+            a[i] ^= GostF(b[i] + keyOf(kRoundKeyOrder[r + 1], i));
     }
 }
 
 void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::size_t count) {
-    const auto keyOf = [key](int j, std::size_t) { return key[j]; };
-    uint32_t a[kLanes], b[kLanes];
-    std::size_t done = 0;
-    for (; done + kLanes <= count; done += kLanes) {
+    const auto keyOf = [key](std::size_t j, std::size_t) { return key[j]; };
+    const auto batch = [&keyOf](const uint8_t* batchIn, uint8_t* batchOut) {
+        uint32_t a[kLanes], b[kLanes];
         for (std::size_t i = 0; i < kLanes; ++i) {
-            a[i] = Load32Le(in + 8 * (done + i));
-            b[i] = Load32Le(in + 8 * (done + i) + 4);
+            a[i] = Load32Le(batchIn + 8 * i);
+            b[i] = Load32Le(batchIn + 8 * i + 4);
         }
         EncryptLanes(keyOf, a, b);
         for (std::size_t i = 0; i < kLanes; ++i) {
-            Store32Le(out + 8 * (done + i), b[i]);
-            Store32Le(out + 8 * (done + i) + 4, a[i]);
+            Store32Le(batchOut + 8 * i, b[i]);
+            Store32Le(batchOut + 8 * i + 4, a[i]);
         }
-    }
+    };
+    std::size_t done = 0;
+    for (; done + kLanes <= count; done += kLanes)
+        batch(in + 8 * done, out + 8 * done);
     if (done == count)
         return;
-    uint8_t rest[8 * kLanes] = {};
-    std::memcpy(rest, in + 8 * done, 8 * (count - done));
-    for (std::size_t i = 0; i < kLanes; ++i) {
-        a[i] = Load32Le(rest + 8 * i);
-        b[i] = Load32Le(rest + 8 * i + 4);
-    }
-    EncryptLanes(keyOf, a, b);
-    for (std::size_t i = 0; i < kLanes; ++i) {
-        Store32Le(rest + 8 * i, b[i]);
-        Store32Le(rest + 8 * i + 4, a[i]);
-    }
-    std::memcpy(out + 8 * done, rest, 8 * (count - done));
+    PartialBatch<kLanes> rest(in + 8 * done, count - done);
+    batch(rest.Bytes(), rest.Bytes());
+    rest.CopyOut(out + 8 * done);
 }
 
 void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::size_t strides[],
                     std::size_t steps, uint32_t gamma1[], uint32_t gamma2[]) {
-    const auto keyOf = [key](int j, std::size_t) { return key[j]; };
+    const auto keyOf = [key](std::size_t j, std::size_t) { return key[j]; };
     uint8_t* p[kLanes];
     uint32_t a[kLanes], b[kLanes];
     for (std::size_t i = 0; i < kLanes; ++i) {
@@ -92,7 +81,7 @@ void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::s
 }
 
 void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) {
-    const auto keyOf = [keyWords](int j, std::size_t i) { return keyWords[j][i]; };
+    const auto keyOf = [keyWords](std::size_t j, std::size_t i) { return keyWords[j][i]; };
     uint32_t a[kLanes], b[kLanes];
     for (std::size_t i = 0; i < kLanes; ++i) {
         a[i] = n1[i];

@@ -5,10 +5,12 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
 #include "cipher/chunk_coding.h"
+#include "platform/threads.h"
 
 namespace kestrin {
 
@@ -31,7 +33,7 @@ ChunkPipeline::Plan ChunkPipeline::PlanFor(int64_t length, CodingDirection direc
     plan.batchChunks = direction == CodingDirection::Encode ? 16 : 8;
     if (length <= static_cast<int64_t>(plan.batchChunks * kChunkSize))
         return plan;
-    plan.workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
+    plan.workers = WorkerThreadCount();
     plan.batches = direction == CodingDirection::Encode ? 3 : 6;
     return plan;
 }
@@ -90,23 +92,24 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
         return RunHere(direction, key, startVector, read, write);
 
     std::mutex mutex;
-    std::condition_variable changed;
+    // _any, so that a thread's wait ends when its jthread is asked to stop; a request to stop
+    // comes before any work left.
+    std::condition_variable_any changed;
     std::deque<Slot*> idle;      // free for the reader
     std::deque<Slot*> toCode;    // read, waiting for a worker
     std::deque<Slot*> inFlight;  // read, in file order, until written
     bool readDone = false;
-    bool stop = false;
     for (Slot& slot : m_slots)
         idle.push_back(&slot);
 
-    auto reader = [&] {
+    auto reader = [&](std::stop_token stop) {
         int64_t offset = 0;
         for (bool last = false; !last;) {
             Slot* slot;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || !idle.empty(); });
-                if (stop)
+                changed.wait(lock, stop, [&] { return !idle.empty(); });
+                if (stop.stop_requested())
                     return;
                 slot = idle.front();
                 idle.pop_front();
@@ -122,11 +125,11 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
             changed.notify_all();
         }
     };
-    auto worker = [&] {
+    auto worker = [&](std::stop_token stop) {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return stop || !toCode.empty(); });
-            if (stop)
+            changed.wait(lock, stop, [&] { return !toCode.empty(); });
+            if (stop.stop_requested())
                 return;
             Slot* slot = toCode.front();
             toCode.pop_front();
@@ -138,32 +141,19 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
         }
     };
 
-    std::vector<std::thread> threads;
-    // Declared after everything the threads use, so it stops and joins them first on every
-    // return.
-    struct Joiner {
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        std::vector<std::thread>& threads;
-        ~Joiner() {
-            {
-                const std::lock_guard lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread& thread : threads)
-                thread.join();
-        }
-    } joiner{mutex, changed, stop, threads};
+    // Declared after everything the threads use, so that on every return they go first: each
+    // jthread is asked to stop, which ends its wait, and is joined. The reader goes before the
+    // workers, so it reads nothing more while they are joined.
+    std::vector<std::jthread> workers;
+    std::jthread reading;
     try {
-        threads.reserve(m_workers + 1);
-        while (threads.size() < m_workers)
-            threads.emplace_back(worker);
+        workers.reserve(m_workers);
+        while (workers.size() < m_workers)
+            workers.emplace_back(worker);
         // The reader starts last: should any thread fail to start, nothing has been read yet,
         // so this thread can do it all from the start while the idle workers wait to be
         // stopped.
-        threads.emplace_back(reader);
+        reading = std::jthread(reader);
     } catch (const std::system_error&) {
         return RunHere(direction, key, startVector, read, write);
     }

@@ -37,7 +37,7 @@ public:
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
     // The plan for a file of `length` bytes: one batch and no threads when it fits in one;
-    // else one coding thread per core, two at most.
+    // else WorkerThreadCount() coding threads.
     [[nodiscard]] static Plan PlanFor(int64_t length, CodingDirection direction);
 
     // Reserves the buffers for coding `length` bytes by `plan`. False when memory is short;

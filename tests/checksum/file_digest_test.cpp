@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "support/nettle_gosthash.h"
+#include "support/published_vectors.h"
 #include "support/test_support.h"
 
 namespace kestrin {
@@ -32,30 +34,21 @@ protected:
     test::TempDir m_dir;
 };
 
-struct DigestCase {
-    const char* source;
-    std::string message;
-    const char* text;  // most significant byte first, as the checksum text without blanks
-};
+// A hash value in the order of the checksum text: most significant byte first, upper case.
+std::string ChecksumOrder(const Bytes& memoryOrder) {
+    std::string hex = test::ToHex(Bytes(memoryOrder.rbegin(), memoryOrder.rend()));
+    std::transform(hex.begin(), hex.end(), hex.begin(), ::toupper);
+    return hex;
+}
 
 TEST_F(FileDigest, MatchesPublishedValues) {
-    const DigestCase cases[] = {
-        {"empty file", "", "8D0F49492C91F45A68FF5C05D2C2B4AB78027B9AAB5CE3FEFF5267C49CB985CE"},
-        {"abc", "abc", "1DD5A4067C49703B75BC75C9290F5ECBB5EB85229E7277A2B2B14FC4484313F3"},
-        {"RFC 5831 7.3.1 (32-byte message)", "This is message, length=32 bytes",
-         "FAFF37A615A816691CFF3EF8B68CA247E09525F39F8119832EB81975D366C4B1"},
-        {"RFC 5831 7.3.2 (50-byte message)", "Suppose the original message has length = 50 bytes",
-         "0852F5623B89DD57AEB4781FE54DF14EEAFBC1350613763A0D770AA657BA1A47"},
-        {"31 x 'a', test parameters as in PHP's hash tests", std::string(31, 'a'),
-         "9F6DF4B8C5C684F68E925B55FA98F8F7CDA04DCC1E7B8EE2113F7648630D8403"},
-        {"32 x 'a'", std::string(32, 'a'),
-         "4E9DC781736D0D6837AA6C81021E2734044591F3AE1B31DD8EE797936D741BFD"},
-        {"33 x 'a'", std::string(33, 'a'),
-         "CF5EBB2BAAD22C7D465E50019A20487FBFB311E8A2E20FDF9FDEEBC8CD595E71"},
-    };
-    for (const DigestCase& c : cases) {
+    for (const test::PublishedDigest& c : test::kPublishedDigests) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(Compact(HashText(test::BytesOf(c.message))), c.text);
+        const Bytes message = test::BytesOf(test::MessageOf(c));
+        const std::string expected = ChecksumOrder(test::InMemoryOrder(c.hash, c.order));
+        EXPECT_EQ(Compact(HashText(message)), expected);
+        EXPECT_EQ(Compact(test::NettleGroups(message)), expected)
+            << "the row disagrees with nettle";
     }
 }
 

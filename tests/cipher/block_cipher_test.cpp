@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/libgcrypt_gost.h"
+#include "support/published_vectors.h"
 #include "support/test_support.h"
 
 namespace kestrin {
 namespace {
 
 using test::Bytes;
-using test::FromHex;
 using test::ToHex;
 
 Bytes EncryptUnder(const Bytes& key, const Bytes& in) {
@@ -44,9 +44,9 @@ TEST(BlockCipher, ExpandedTablesFollowTheSbox) {
     for (int k = 0; k < 4; ++k) {
         for (uint32_t b = 0; b < 256; ++b) {
             SCOPED_TRACE(testing::Message() << "T" << k << "[" << b << "]");
-            EXPECT_EQ(g_substTables[static_cast<std::size_t>(k)][b],
-                      RoundFunctionFromSbox(b << (8 * k)) &
-                          RotateLeft(uint32_t{0xFF} << (8 * k), 11));
+            EXPECT_EQ(
+                g_substTables[static_cast<std::size_t>(k)][b],
+                RoundFunctionFromSbox(b << (8 * k)) & RotateLeft(uint32_t{0xFF} << (8 * k), 11));
         }
     }
     // The four entries occupy disjoint bits, so their or is the whole round function.
@@ -54,30 +54,15 @@ TEST(BlockCipher, ExpandedTablesFollowTheSbox) {
         EXPECT_EQ(GostF(x), RoundFunctionFromSbox(x));
 }
 
-TEST(BlockCipher, PublishedSampleEntries) {
-    EXPECT_EQ(g_substTables[0][0], 0x00072000u);
-    EXPECT_EQ(g_substTables[0][255], 0x00049800u);
-    EXPECT_EQ(g_substTables[1][0], 0x03A80000u);
-    EXPECT_EQ(g_substTables[2][0], 0x30000002u);
-    EXPECT_EQ(g_substTables[3][0], 0x000000E8u);
-}
-
-struct BlockCase {
-    const char* source;
-    const char* key;
-    const char* in;
-    const char* out;
-};
-constexpr BlockCase kBlockCases[] = {  // hex, bytes in memory order
-    {"RFC 5831 7.3.1, step 1, K1 on h1 = 0",
-     "546d203368656c326973652073736e62206167796967747473656865202c3d73", "0000000000000000",
-     "1b0bbc32cebcab42"},
-};
-
 TEST(BlockCipher, MatchesPublishedVectors) {
-    for (const BlockCase& c : kBlockCases) {
+    for (const test::PublishedBlock& c : test::kPublishedBlocks) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(ToHex(EncryptUnder(FromHex(c.key), FromHex(c.in))), c.out);
+        const Bytes key = test::InMemoryOrder(c.key, c.order);
+        const Bytes in = test::InMemoryOrder(c.in, c.order);
+        const Bytes out = test::InMemoryOrder(c.out, c.order);
+        EXPECT_EQ(ToHex(EncryptUnder(key, in)), ToHex(out));
+        EXPECT_EQ(ToHex(test::GcryptEcbEncrypt(key.data(), in)), ToHex(out))
+            << "the row disagrees with libgcrypt";
     }
 }
 

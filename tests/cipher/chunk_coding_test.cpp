@@ -2,25 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "cipher/feedback_coding.h"
+#include "support/libgcrypt_gost.h"
 #include "support/test_support.h"
 
 namespace kestrin {
 namespace {
 
 using test::Bytes;
-
-// The reference: one GostCfbEncode or GostCfbDecode call per chunk, as the file coders make.
-Bytes ReferenceChunks(Bytes data, bool encode, const Bytes& sv, const Bytes& key) {
-    for (std::size_t offset = 0; offset < data.size(); offset += kChunkSize) {
-        const auto size = static_cast<int32_t>(std::min(kChunkSize, data.size() - offset));
-        if (encode)
-            GostCfbEncode(data.data() + offset, size, sv.data(), key.data());
-        else
-            GostCfbDecode(data.data() + offset, size, sv.data(), key.data());
-    }
-    return data;
-}
 
 class ChunkCoding : public testing::TestWithParam<LanePath> {};
 
@@ -63,7 +51,7 @@ TEST_P(ChunkCoding, EveryChunkEqualsOneReferenceCall) {
                 continue;  // the long cases once are enough
             SCOPED_TRACE(testing::Message() << c.what << ", key " << keySeed);
             const Bytes plain = test::PseudoRandomBytes(c.length, c.length + keySeed);
-            const Bytes expectedCoded = ReferenceChunks(plain, true, sv, key);
+            const Bytes expectedCoded = test::GcryptCfbChunks(true, plain, key.data(), sv.data());
 
             Bytes coded = plain;
             CfbEncodeChunks(coded.data(), coded.size(), sv.data(), key.data(), path);
@@ -77,7 +65,7 @@ TEST_P(ChunkCoding, EveryChunkEqualsOneReferenceCall) {
             // Decoding bytes that were never encoded must equal the reference too.
             Bytes other = plain;
             CfbDecodeChunks(other.data(), other.size(), sv.data(), key.data(), path);
-            ASSERT_TRUE(other == ReferenceChunks(plain, false, sv, key));
+            ASSERT_TRUE(other == test::GcryptCfbChunks(false, plain, key.data(), sv.data()));
         }
     }
 }

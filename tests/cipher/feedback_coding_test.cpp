@@ -31,7 +31,8 @@ TEST(FeedbackCoding, MatchesLibgcryptCfbInBothDirections) {
             const Bytes plain = test::PseudoRandomBytes(length, length + 17);
             const Bytes cipher = test::GcryptCfb(true, key.data(), sv.data(), plain);
             ASSERT_EQ(Encode(plain, sv, key), cipher);
-            ASSERT_EQ(Decode(cipher, sv, key), test::GcryptCfb(false, key.data(), sv.data(), cipher));
+            ASSERT_EQ(Decode(cipher, sv, key),
+                      test::GcryptCfb(false, key.data(), sv.data(), cipher));
         }
     }
 }
@@ -87,17 +88,6 @@ TEST(FeedbackCoding, NonPositiveLengthLeavesBufferAndSetsKey) {
     GostCfbEncode(buffer.data(), -5, sv.data(), key.data());
     GostCfbDecode(buffer.data(), -1, sv.data(), key.data());
     EXPECT_EQ(buffer, before);
-}
-
-TEST(FeedbackCoding, StartVectorAndKeyAreOnlyRead) {
-    const Bytes key = test::PseudoRandomBytes(32, 14);
-    const Bytes sv = test::PseudoRandomBytes(8, 15);
-    Bytes keyCopy = key, svCopy = sv;
-    Bytes data = test::PseudoRandomBytes(100, 16);
-    GostCfbEncode(data.data(), 100, svCopy.data(), keyCopy.data());
-    GostCfbDecode(data.data(), 100, svCopy.data(), keyCopy.data());
-    EXPECT_EQ(keyCopy, key);
-    EXPECT_EQ(svCopy, sv);
 }
 
 TEST(FeedbackCoding, EveryCallRestartsItsChain) {

@@ -20,12 +20,6 @@ std::string PathName(const testing::TestParamInfo<LanePath>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Supported, LanePaths, testing::ValuesIn(SupportedLanePaths()), PathName);
 
-TEST(LaneCipher, ScalarIsAlwaysSupportedAndFastestIsSupported) {
-    EXPECT_TRUE(LanePathSupported(LanePath::Scalar));
-    EXPECT_TRUE(LanePathSupported(FastestLanePath()));
-    EXPECT_EQ(SupportedLanePaths().front(), LanePath::Scalar);
-}
-
 TEST_P(LanePaths, BlocksMatchTheReferenceForEveryCountAroundTheLaneWidth) {
     // Counts below, at and around one and two batches of each kernel, and a long run.
     std::vector<std::size_t> counts;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "cipher/chunk_coding.h"
-#include "cipher/feedback_coding.h"
 #include "filecoding/chunk_pipeline.h"
+#include "support/libgcrypt_gost.h"
 #include "support/test_support.h"
 
 namespace kestrin::test {
@@ -18,16 +18,11 @@ constexpr std::size_t kChunk = kChunkSize;
 constexpr std::size_t kBatchChunks = 3;
 constexpr std::size_t kBatch = kBatchChunks * kChunk;
 
-// One GostCfbEncode or GostCfbDecode call per chunk, as a chunk-by-chunk loop codes a file.
+// The file coded chunk by chunk, each chunk from the start vector, by libgcrypt; the key is
+// also the start vector, as the program makes them.
 inline Bytes Reference(Bytes data, CodingDirection direction, const Bytes& key) {
-    for (std::size_t at = 0; at < data.size(); at += kChunk) {
-        const auto size = static_cast<int32_t>(std::min(kChunk, data.size() - at));
-        if (direction == CodingDirection::Encode)
-            GostCfbEncode(data.data() + at, size, key.data(), key.data());
-        else
-            GostCfbDecode(data.data() + at, size, key.data(), key.data());
-    }
-    return data;
+    return GcryptCfbChunks(direction == CodingDirection::Encode, std::move(data), key.data(),
+                           key.data());
 }
 
 // A source in memory that can come up short, and a sink that can fail, recording what the

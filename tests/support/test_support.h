@@ -10,7 +10,10 @@ namespace kestrin::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// Two hex digits (either case) per byte, first byte first, a last odd digit dropped; throws
+// std::invalid_argument on a character that is not a hex digit.
 [[nodiscard]] Bytes FromHex(std::string_view hex);
+// Two lower-case hex digits per byte, first byte first.
 [[nodiscard]] std::string ToHex(const uint8_t* data, std::size_t size);
 [[nodiscard]] inline std::string ToHex(const Bytes& bytes) {
     return ToHex(bytes.data(), bytes.size());
@@ -46,6 +49,7 @@ private:
     std::filesystem::path m_previous;
 };
 
+// Whole files, created or truncated; both throw std::runtime_error on a failure.
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 [[nodiscard]] Bytes ReadFileBytes(const std::string& path);
 
