@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libgcrypt20-dev nettle-dev
     xvfb xauth xdotool
+    time
 )
 
 missing=()
