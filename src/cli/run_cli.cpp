@@ -11,6 +11,7 @@
 #include "checksum/file_digest.h"
 #include "cli/checksum_lines.h"
 #include "cli/password_input.h"
+#include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
 #include "codepage/code_page.h"
@@ -297,15 +298,17 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
         return 1;
     terminal.Close();
 
+    CodingBatch batch;
     CodingOptions options;
     options.replaceExisting = args.force;
     options.allowInPlace = args.inPlace;
+    options.batch = &batch;
     bool allDone = true;
     for (const std::string& path : args.paths) {
-        const bool done = args.command == RunCommand::Encode
-                              ? EncodeFile(path, password, notifier, options)
-                              : DecodeFile(path, password, notifier, options);
-        allDone = allDone && done;
+        const CodingResult outcome = args.command == RunCommand::Encode
+                                    ? EncodeFile(path, password, notifier, options)
+                                    : DecodeFile(path, password, notifier, options);
+        allDone = allDone && outcome == CodingResult::Done;
     }
     return allDone && !notifier.AnyFailure() ? 0 : 1;
 }

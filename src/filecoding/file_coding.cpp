@@ -25,13 +25,13 @@ public:
     Reporter(Notifier& notifier, std::string_view caption)
         : m_notifier(notifier), m_caption(caption) {}
 
-    Outcome Fail(Failure failure) const {
+    CodingResult Fail(Failure failure) const {
         if (failure.caption.empty())
             failure.caption = m_caption;
         m_notifier.failure(failure);
-        return Outcome::Failed;
+        return CodingResult::Failed;
     }
-    Outcome Fail(FailureKind kind, std::string_view message, std::string_view path,
+    CodingResult Fail(FailureKind kind, std::string_view message, std::string_view path,
                  int error = 0) const {
         return Fail({.kind = kind, .message = message, .path = path, .error = error});
     }
@@ -49,12 +49,12 @@ public:
     Transfer(const File& source, Progress* progress) : m_source(source), m_progress(progress) {}
 
     // Runs the pipeline; what it returns, with Stopped when the progress asked to stop.
-    Outcome Run(ChunkPipeline& pipeline, CodingDirection direction, const KeyMaterial& material,
+    CodingResult Run(ChunkPipeline& pipeline, CodingDirection direction, const KeyMaterial& material,
                 const File& output, PipelineResult* result) {
         *result = pipeline.Run(direction, material.key, material.startVector, Reader(),
                                Writer(output));
-        return m_stopped ? Outcome::Stopped
-                         : *result == PipelineResult::Done ? Outcome::Done : Outcome::Failed;
+        return m_stopped ? CodingResult::Stopped
+                         : *result == PipelineResult::Done ? CodingResult::Done : CodingResult::Failed;
     }
 
     [[nodiscard]] int ReadError() const { return m_readError; }
@@ -100,7 +100,7 @@ private:
 
 // The refusal, if any, of a batch for coding the file `id` named `path`; `rewrites` when the
 // coding replaces that very file (decoding in place).
-std::optional<Outcome> CheckSource(const CodingBatch* batch, const std::optional<FileId>& id,
+std::optional<CodingResult> CheckSource(const CodingBatch* batch, const std::optional<FileId>& id,
                                    const std::string& path, bool rewrites,
                                    const Reporter& report) {
     if (batch == nullptr || !id)
@@ -119,7 +119,7 @@ std::optional<Outcome> CheckSource(const CodingBatch* batch, const std::optional
 }
 
 // The refusal, if any, of a batch for writing `outputPath`: it names an output of the batch.
-std::optional<Outcome> CheckOutput(const CodingBatch* batch, const std::string& outputPath,
+std::optional<CodingResult> CheckOutput(const CodingBatch* batch, const std::string& outputPath,
                                    const Reporter& report) {
     if (batch == nullptr)
         return std::nullopt;
@@ -154,13 +154,13 @@ struct OutputTexts {
 
 // Codes all of `source` into `output` through `pipeline`, then gives the output its name,
 // replacing a file there if `replace` (flushed first when `flush`).
-Outcome CodeIntoOutput(CodingDirection direction, const KeyMaterial& material, const File& source,
+CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& material, const File& source,
                        ChunkPipeline& pipeline, PendingOutput& output, bool replace, bool flush,
                        const OutputTexts& texts, const Reporter& report, Progress* progress) {
     Transfer transfer(source, progress);
     PipelineResult result{};
-    const Outcome outcome = transfer.Run(pipeline, direction, material, output.Output(), &result);
-    if (outcome == Outcome::Stopped)
+    const CodingResult outcome = transfer.Run(pipeline, direction, material, output.Output(), &result);
+    if (outcome == CodingResult::Stopped)
         return outcome;
     if (result == PipelineResult::ReadFailed)
         return report.Fail(FailureKind::Read, kReadFailedText, texts.readPath, transfer.ReadError());
@@ -173,7 +173,7 @@ Outcome CodeIntoOutput(CodingDirection direction, const KeyMaterial& material, c
     }
     switch (output.Commit(replace, flush)) {
         case PendingOutput::CommitResult::Done:
-            return Outcome::Done;
+            return CodingResult::Done;
         case PendingOutput::CommitResult::WriteFailed:
             return report.Fail({.kind = FailureKind::Write,
                                 .message = texts.writeText,
@@ -239,7 +239,7 @@ std::string DecodedPath(std::string_view path) {
     return outputPath;
 }
 
-Outcome EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
+CodingResult EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
                    const CodingOptions& options) {
     const KeyMaterial material{password};
     const Reporter report{notifier, kEncodeFileCaption};
@@ -256,7 +256,7 @@ Outcome EncodeFile(const std::string& path, std::string& password, Notifier& not
     const std::string copyPath = CodedCopyPath(path);
     const bool exists = PathExists(copyPath);
     if (length == 0 && !exists)
-        return Outcome::Done;
+        return CodingResult::Done;
     if (const auto refused = CheckOutput(options.batch, copyPath, report))
         return *refused;
     if (!options.replaceExisting && exists)
@@ -273,17 +273,17 @@ Outcome EncodeFile(const std::string& path, std::string& password, Notifier& not
 
     const OutputTexts texts{path, kEncodeWriteFailedText, path, copyPath, kEncodeFileCaption,
                             kCreateFailedText};
-    const Outcome outcome =
+    const CodingResult outcome =
         CodeIntoOutput(CodingDirection::Encode, material, source, pipeline, copy,
                        options.replaceExisting, exists, texts, report, options.progress);
-    if (outcome == Outcome::Done)
+    if (outcome == CodingResult::Done)
         NoteDone(options.batch, sourceId, IdOfPath(copyPath), path);
     return outcome;
 }
 
 namespace {
 
-Outcome DecodeCopy(const std::string& path, const std::string& outputPath,
+CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
                    const KeyMaterial& material, const Reporter& report,
                    const CodingOptions& options) {
     const File source = OpenRegularFile(path, OpenMode::Read);
@@ -316,10 +316,10 @@ Outcome DecodeCopy(const std::string& path, const std::string& outputPath,
 
     const OutputTexts texts{path,       kDecodeWriteFailedText, outputPath,
                             outputPath, kDecodeCreateCaption,   kOpenFailedText};
-    const Outcome outcome =
+    const CodingResult outcome =
         CodeIntoOutput(CodingDirection::Decode, material, source, pipeline, output,
                        options.replaceExisting, exists, texts, report, options.progress);
-    if (outcome == Outcome::Done)
+    if (outcome == CodingResult::Done)
         NoteDone(options.batch, sourceId, IdOfPath(outputPath), path);
     return outcome;
 }
@@ -327,7 +327,7 @@ Outcome DecodeCopy(const std::string& path, const std::string& outputPath,
 // Decodes into a new file beside the coded one and renames it over the coded one once it is
 // complete and on the disk: the name never holds a half-decoded file, and a second run over
 // the finished file decodes it again only if asked again.
-Outcome DecodeInPlace(const std::string& path, const KeyMaterial& material,
+CodingResult DecodeInPlace(const std::string& path, const KeyMaterial& material,
                       const Reporter& report, const CodingOptions& options) {
     const File file = OpenRegularFile(path, OpenMode::ReadWrite);
     if (!file.IsOpen())
@@ -350,7 +350,7 @@ Outcome DecodeInPlace(const std::string& path, const KeyMaterial& material,
         return report.Fail(FailureKind::Length, kDecodeLengthFailedText, path, errno);
     if (length == 0) {
         NoteDone(options.batch, id, id, path);
-        return Outcome::Done;
+        return CodingResult::Done;
     }
     struct stat st {};
     if (::fstat(file.Descriptor(), &st) != 0)
@@ -371,9 +371,9 @@ Outcome DecodeInPlace(const std::string& path, const KeyMaterial& material,
     };
     Transfer transfer(file, options.progress);
     PipelineResult result{};
-    const Outcome outcome =
+    const CodingResult outcome =
         transfer.Run(pipeline, CodingDirection::Decode, material, output.Output(), &result);
-    if (outcome == Outcome::Stopped)
+    if (outcome == CodingResult::Stopped)
         return outcome;
     if (result == PipelineResult::ReadFailed)
         return failLeavingOriginal(FailureKind::Read, kReadFailedText, transfer.ReadError());
@@ -382,13 +382,15 @@ Outcome DecodeInPlace(const std::string& path, const KeyMaterial& material,
     const auto newId = IdOf(output.Output());
     if (output.Commit(true, true) != PendingOutput::CommitResult::Done)
         return failLeavingOriginal(FailureKind::Write, kDecodeWriteFailedText, errno);
+    // The file now has the new inode; by either, it is the file this batch decoded.
     NoteDone(options.batch, id, newId, path);
-    return Outcome::Done;
+    NoteDone(options.batch, newId, std::nullopt, path);
+    return CodingResult::Done;
 }
 
 }  // namespace
 
-Outcome DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
+CodingResult DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
                    const CodingOptions& options) {
     const KeyMaterial material{password};
     const Reporter report{notifier, kDecodeFileCaption};

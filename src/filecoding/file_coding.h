@@ -45,7 +45,7 @@ struct CodingOptions {
     CodingBatch* batch = nullptr;
 };
 
-enum class Outcome {
+enum class CodingResult {
     Done,     // coded (an empty file needs nothing)
     Failed,   // reported once through the notifier
     Stopped,  // the progress asked to stop; nothing reported, nothing changed
@@ -65,7 +65,7 @@ enum class Outcome {
 // `password` (6..32 bytes of code page 1251) is lower-cased where it stands. An empty file
 // makes no copy, but replaces an existing copy with an empty one. Every failure is reported
 // once through notifier.failure(), worded as in commands.h (caption "File encoding").
-Outcome EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
+CodingResult EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
                    const CodingOptions& options = {});
 
 // Decodes the file at `path`: a name part beginning with "crcopy_" in any letter case is
@@ -76,7 +76,7 @@ Outcome EncodeFile(const std::string& path, std::string& password, Notifier& not
 // another run has locked is refused (InUse). A symbolic link is followed and its target
 // replaced. The path is used as given and the output keeps its letter case. `password` is
 // lower-cased where it stands. Failures are reported once through `notifier`.
-Outcome DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
+CodingResult DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
                    const CodingOptions& options = {});
 
 }  // namespace kestrin

@@ -381,7 +381,7 @@ TEST(MainDialog, ACyrillicPasswordCodesAs1251Bytes) {
     EXPECT_EQ(rig.dialog->m_password, password);
     std::filesystem::remove(rig.Path("crcopy_a.bin"));
     test::RecordingNotifier notifier;
-    ASSERT_TRUE(EncodeFile(plain, password, notifier));
+    ASSERT_EQ(EncodeFile(plain, password, notifier), CodingResult::Done);
     EXPECT_EQ(test::ReadFileBytes(rig.Path("crcopy_a.bin")), coded);
     EXPECT_NE(coded, content);
 }
