@@ -205,12 +205,12 @@ int HashFile(const std::string& path, Digest& digest, HashFailure* why, Progress
     return 0;
 }
 
-std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths) {
+std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths, Progress* progress) {
     std::vector<FileChecksum> results(paths.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-            results[i].result = HashFile(paths[i], results[i].digest, &results[i].why);
+            results[i].result = HashFile(paths[i], results[i].digest, &results[i].why, progress);
     };
     const std::size_t helpers =
         paths.size() < 2 ? 0

@@ -60,8 +60,11 @@ struct FileChecksum {
 };
 
 // HashFile for every path of `paths`, the files shared out over up to two threads (one per
-// core); result i belongs to paths[i]. Cannot fail beyond what HashFile reports per file.
-[[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths);
+// core); result i belongs to paths[i]. `progress`, when given, goes to every HashFile; once
+// it asks to stop, the files not yet done get -1 (why.stopped). Cannot fail beyond what
+// HashFile reports per file.
+[[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths,
+                                                  Progress* progress = nullptr);
 
 // "%08lX" eight times, word 7 first, one blank between: 71 characters.
 std::string ChecksumText(const Digest& digest);
