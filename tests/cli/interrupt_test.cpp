@@ -218,33 +218,42 @@ TEST_F(Interrupted, EveryNameHoldsItsOldFileOrTheWholeNewOneAndNothingIsLeft) {
 }
 
 #ifdef KESTRIN_CLI_PATH
-// The real program, interrupted from outside while it decodes a large file in place: it ends
-// with 128 + SIGINT and the file whole (still coded), or, when it was faster than the signal,
-// with 0 and the file whole and decoded; nothing else is left.
-TEST_F(Interrupted, TheProgramEndsCleanlyOnAnInterruptFromOutside) {
-    for (const int delayMs : {20, 60, 150}) {
-        SCOPED_TRACE(delayMs);
-        WriteFileBytes(dir / "f", coded);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::execl(KESTRIN_CLI_PATH, "kestrin-cli", "decode", "--in-place", "--password-file",
-                    "password", "f", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        ::kill(child, SIGINT);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        const Bytes after = ReadFileBytes(dir / "f");
-        if (WEXITSTATUS(status) == 0) {
-            EXPECT_TRUE(after == plain);
-        } else {
-            EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGINT && after == coded) << status;
-        }
-        EXPECT_EQ(Names(), (std::set<std::string>{"f", "password"}));
+// Whether process `pid` holds an unnamed file open: the output it is writing.
+bool WritesAnUnnamedFile(pid_t pid) {
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code readError;
+        if (fs::read_symlink(entry.path(), readError).string().ends_with("(deleted)"))
+            return true;
     }
+    return false;
+}
+
+// The real program, interrupted from outside once it is writing the decoded file: it ends
+// with 128 + SIGINT, the file still coded and whole, nothing else left.
+TEST_F(Interrupted, TheProgramEndsCleanlyOnAnInterruptFromOutside) {
+    Bytes large = plain;
+    for (int i = 0; i < 3; ++i)
+        large.insert(large.end(), plain.begin(), plain.end());
+    const Bytes largeCoded = test::GcryptFileCoding(true, large, kPassword);
+    WriteFileBytes(dir / "f", largeCoded);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(KESTRIN_CLI_PATH, "kestrin-cli", "decode", "--in-place", "--password-file",
+                "password", "f", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!WritesAnUnnamedFile(child) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+    EXPECT_TRUE(ReadFileBytes(dir / "f") == largeCoded);
+    EXPECT_EQ(Names(), (std::set<std::string>{"f", "password"}));
 }
 #endif
 
