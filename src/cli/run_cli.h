@@ -1,28 +1,14 @@
 #pragma once
 
-#include <istream>
-#include <ostream>
-#include <string>
+#include "cli/cli_streams.h"
 
 namespace kestrin {
 
-// Where kestrin-cli talks: `in` serves "--password-file -" and "--check -", `out` takes
-// checksum and check lines, `err` every message ("Caption: text") and usage text. Passwords
-// are asked on `terminal` with echo off; an empty name means there is no terminal to ask.
-struct CliStreams {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
-    std::string terminal = "/dev/tty";
-};
-
-// Runs the command line argv[0..argc-1] (argv[0] is the program's name):
-//   encode [--password-file FILE] [--force] PATH...
-//   decode [--password-file FILE] [--force] [--in-place] PATH...
-//   checksum [--groups] PATH...
-//   checksum --check LIST
-// Returns the exit status: 0 when every path succeeded, 1 when any failed, 2 for a usage
-// error. Every path is used exactly as given; nothing is split at ";".
+// Runs the command line argv[0..argc-1] (argv[0] is the program's name; see ParseArguments
+// for the rest): answers --help and --version on io.out, a usage error on io.err, or runs
+// the command. Returns the exit status: 0 when every path succeeded, 1 when any failed or
+// io.out could not be written, 2 for a usage error. Every path is used exactly as given;
+// nothing is split at ";".
 [[nodiscard]] int RunCli(int argc, const char* const* argv, const CliStreams& io);
 
 }  // namespace kestrin

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "platform/qt/data_exchange.h"
-
-#include <QDialog>
+#include "platform/qt/dialog.h"
 
 namespace kestrin {
 
 // The About box: template IDD_ABOUT, no data, no behaviour besides OK, Escape and the close box.
-class CAboutBox : public QDialog {
+class CAboutBox : public CDialog {
     Q_OBJECT
 public:
     explicit CAboutBox(QWidget* owner = nullptr);
     ~CAboutBox() override;
-    int DoModal() { return exec(); }
 
 protected:
-    void DoDataExchange(DataExchange& dx);
+    void DoDataExchange(DataExchange& dx) override;
 };
 
 }  // namespace kestrin

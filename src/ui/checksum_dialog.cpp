@@ -2,12 +2,9 @@
 
 #include "checksum/file_digest.h"
 #include "filecoding/file_list.h"
-#include "platform/qt/dialog_template.h"
-#include "platform/qt/resource_table.h"
 #include "ui/resource.h"
 
 #include <QFile>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <string>
@@ -23,12 +20,7 @@ constexpr int kChecksumWidth = 450;
 
 }  // namespace
 
-CChecksumDlg::CChecksumDlg(QWidget* owner) : QDialog(owner) {
-    setObjectName("IDD_CHECKSUMS");
-    BuildDialog(*this, LoadDialogTemplate(":/dialogs/idd_checksums.json"), LoadResourceIcon);
-    if (auto* ok = qobject_cast<QPushButton*>(FindControl(*this, IDOK)))
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-}
+CChecksumDlg::CChecksumDlg(QWidget* owner) : CDialog(":/dialogs/idd_checksums.json", owner) {}
 
 CChecksumDlg::~CChecksumDlg() = default;
 
@@ -36,17 +28,8 @@ void CChecksumDlg::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, IDC_CHECKSUM_LIST, m_list);
 }
 
-void CChecksumDlg::showEvent(QShowEvent* event) {
-    if (!m_initialised) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
-
 bool CChecksumDlg::OnInitDialog() {
-    DataExchange dx(*this, false);
-    DoDataExchange(dx);
+    CDialog::OnInitDialog();
     if (m_list == nullptr)
         return true;
     m_list->setColumnCount(2);

@@ -1,6 +1,5 @@
 #include "ui/main_dialog.h"
 
-#include "ui/checksum_dialog.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
@@ -10,6 +9,7 @@
 #include "platform/qt/qt_file_chooser.h"
 #include "platform/qt/resource_table.h"
 #include "ui/about_box.h"
+#include "ui/checksum_dialog.h"
 #include "ui/resource.h"
 
 #include <QContextMenuEvent>
@@ -27,14 +27,12 @@ constexpr int kPasswordFieldLimit = 35;
 }  // namespace
 
 CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* parent)
-    : QDialog(parent),
+    : CDialog(":/dialogs/idd_main.json", parent),
       m_hIcon(LoadResourceIcon(IDR_MAINICON)),
       m_chooser(std::move(chooser)),
       m_notifier(this) {
     if (!m_chooser)
         m_chooser = std::make_unique<QtFileChooser>(this);
-    setObjectName("IDD_MAIN");
-    BuildDialog(*this, LoadDialogTemplate(":/dialogs/idd_main.json"), LoadResourceIcon);
 
     auto* password = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD));
     auto* passwordAgain = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD_AGAIN));
@@ -51,19 +49,12 @@ CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* pare
     route(IDC_BROWSE, &CFileCoderDlg::OnBrowse);
     route(IDC_DECODE, &CFileCoderDlg::OnDecode);
     route(IDC_CHECKSUM, &CFileCoderDlg::OnChecksum);
-    route(IDOK, &CFileCoderDlg::OnOK);
     // textChanged comes from typing and from a show-direction write alike, as EN_CHANGE does.
     if (auto* fileNames = qobject_cast<QLineEdit*>(FindControl(*this, IDC_FILE_NAMES)))
         connect(fileNames, &QLineEdit::textChanged, this, &CFileCoderDlg::OnChangeFileNames);
 }
 
 CFileCoderDlg::~CFileCoderDlg() = default;
-
-bool CFileCoderDlg::UpdateData(bool saveAndValidate) {
-    DataExchange dx(*this, saveAndValidate);
-    DoDataExchange(dx);
-    return !dx.m_failed;
-}
 
 void CFileCoderDlg::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, IDC_ENCODE, m_encodeButton);
@@ -74,16 +65,8 @@ void CFileCoderDlg::DoDataExchange(DataExchange& dx) {
     DDX_Text(dx, IDC_PASSWORD_AGAIN, m_passwordAgain, TextCoding::Cp1251);
 }
 
-void CFileCoderDlg::showEvent(QShowEvent* event) {
-    if (!m_initialised) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
-
 bool CFileCoderDlg::OnInitDialog() {
-    UpdateData(false);
+    CDialog::OnInitDialog();
 
     // Window managers here give the program no window menu to add to, so the dialog offers
     // its entry in a menu of its own background.
@@ -103,8 +86,7 @@ bool CFileCoderDlg::OnInitDialog() {
     if (auto* browse = qobject_cast<QPushButton*>(FindControl(*this, IDC_BROWSE)))
         QMetaObject::invokeMethod(browse, &QPushButton::click, Qt::QueuedConnection);
 
-    if (QWidget* first = FindControl(*this, IDC_FILE_NAMES))
-        first->setFocus();
+    // True: the base gives the focus to the first tab stop, the file-names field.
     return true;
 }
 
@@ -207,19 +189,6 @@ void CFileCoderDlg::OnChecksum() {
     CChecksumDlg checksums(this);
     checksums.m_fileNames = m_fileNames;
     checksums.DoModal();
-}
-
-void CFileCoderDlg::OnOK() {
-    if (UpdateData(true))
-        QDialog::accept();
-}
-
-void CFileCoderDlg::OnCancel() {
-    QDialog::reject();
-}
-
-void CFileCoderDlg::reject() {
-    OnCancel();
 }
 
 }  // namespace kestrin

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "filecoding/commands.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/file_chooser.h"
-#include "platform/qt/data_exchange.h"
 #include "platform/qt/qt_notifier.h"
 
-#include <QDialog>
 #include <QIcon>
 
 #include <cstdint>
@@ -20,18 +19,13 @@ namespace kestrin {
 
 // The main dialog (template IDD_MAIN): the File list, the password typed twice, and the
 // Encode, Decode, Checksum and browse commands. Once shown it opens the file chooser by itself.
-class CFileCoderDlg : public QDialog {
+class CFileCoderDlg : public CDialog {
     Q_OBJECT
 public:
     // `chooser` picks the files for the browse command; by default Qt's open-file dialog.
     explicit CFileCoderDlg(std::unique_ptr<FileChooser> chooser = nullptr,
                            QWidget* parent = nullptr);
     ~CFileCoderDlg() override;
-
-    int DoModal() { return exec(); }
-    // Runs the data exchange: save = true copies the fields into the members, false the
-    // members into the fields. False when a validation failed.
-    bool UpdateData(bool saveAndValidate = true);
 
     // The window-menu commands; the dialog offers them in the context menu of its background.
     void OnSysCommand(unsigned id, std::intptr_t param);
@@ -41,8 +35,6 @@ public:
     void OnDecode();
     void OnChangeFileNames();
     void OnChecksum();
-    void OnOK();
-    void OnCancel();
 
     // The notices of the commands and of the single-file operations they run.
     [[nodiscard]] Notifier& GetNotifier() { return m_notifier; }
@@ -55,12 +47,10 @@ public:
     QIcon m_hIcon;
 
 protected:
-    void DoDataExchange(DataExchange& dx);
-    bool OnInitDialog();
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
 
-    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void reject() override;
 
 private:
     void RunBatch(Command command);
@@ -71,7 +61,6 @@ private:
     std::unique_ptr<FileChooser> m_chooser;
     QtNotifier m_notifier;
     QMenu* m_systemMenu = nullptr;
-    bool m_initialised = false;
 };
 
 }  // namespace kestrin

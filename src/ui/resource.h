@@ -3,10 +3,8 @@
 namespace kestrin {
 
 // Identifiers of the templates, controls, strings and commands in res/; the values are those
-// the templates carry.
+// the templates carry. IDOK and IDCANCEL are the toolkit's own, in platform/qt/dialog.h.
 // clang-format off
-inline constexpr int IDOK               = 1;
-inline constexpr int IDCANCEL           = 2;
 inline constexpr int IDD_ABOUT          = 100;
 inline constexpr int IDS_ABOUT_ENTRY    = 101;
 inline constexpr int IDD_MAIN           = 102;

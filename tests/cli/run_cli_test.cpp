@@ -364,39 +364,25 @@ TEST_F(Cli, PasswordRulesUseTheDialogsMessages) {
     }
 }
 
+// The wiring of both commands and --in-place; lengths around the chunk size are the core
+// tests' concern.
 TEST_F(Cli, EncodeThenDecodeGivesThePlainFilesBack) {
     std::filesystem::create_directory(At("plain"));
-    const std::size_t lengths[] = {1, 999'999, 1'000'000, 1'000'001, 2'500'000};
-    std::vector<std::string> encodeArgs{"encode", "--password-file", "-"};
-    std::vector<std::string> decodeArgs{"decode", "--password-file", "-"};
-    std::vector<std::string> inPlaceArgs{"decode", "--in-place", "--password-file", "-"};
-    for (const std::size_t n : lengths) {
-        const std::string name = "f" + std::to_string(n);
-        Write("plain/" + name, test::PseudoRandomBytes(n, n));
-        encodeArgs.push_back("plain/" + name);
-        decodeArgs.push_back("crcopy_" + name);
-        inPlaceArgs.push_back("plain/" + name);
-    }
-    Result r = Run(encodeArgs, "Secret1\n");
+    const Bytes plain = test::PseudoRandomBytes(3001, 11);
+    Write("plain/f", plain);
+    Result r = Run({"encode", "--password-file", "-", "plain/f"}, "Secret1\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const std::size_t n : lengths) {
-        const std::string name = "f" + std::to_string(n);
-        // Decoding in place a copy of the coded file, under the plain file's name.
-        std::filesystem::copy_file(At("crcopy_" + name), At("plain/" + name),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    r = Run(decodeArgs, "secret1\n");
+    // Decoding in place a copy of the coded file, under the plain file's name.
+    std::filesystem::copy_file(At("crcopy_f"), At("plain/f"),
+                               std::filesystem::copy_options::overwrite_existing);
+    r = Run({"decode", "--password-file", "-", "crcopy_f"}, "secret1\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    r = Run(inPlaceArgs, "SECRET1\n");
+    r = Run({"decode", "--in-place", "--password-file", "-", "plain/f"}, "SECRET1\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const std::size_t n : lengths) {
-        const std::string name = "f" + std::to_string(n);
-        SCOPED_TRACE(name);
-        EXPECT_EQ(Read(name), test::PseudoRandomBytes(n, n));
-        EXPECT_EQ(Read("plain/" + name), test::PseudoRandomBytes(n, n));
-    }
+    EXPECT_EQ(Read("f"), plain);
+    EXPECT_EQ(Read("plain/f"), plain);
 }
 
 TEST_F(Cli, ExistingOutputsAndInPlaceDecodingNeedTheirOptions) {

@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,16 @@
 
 namespace kestrin {
 namespace {
+
+// Answers the chooser as a user does: goes to `folder` and types `names` into its file-name
+// field. (QFileDialog::selectFile leaves that field alone while it has the focus, which it has
+// whenever the application already has an active window.)
+void TypeNames(QFileDialog* chooser, const std::filesystem::path& folder, const QString& names) {
+    chooser->setDirectory(QString::fromStdString(folder.string()));
+    auto* field = chooser->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    field->setText(names);
+}
 
 class QtChooser : public ::testing::Test {
 protected:
@@ -39,8 +50,7 @@ TEST_F(QtChooser, AConfirmedChoiceGivesFullPathsAndMakesTheirFolderCurrent) {
         filters = chooser->nameFilters();
         modalOverOwner = chooser->parentWidget() == &m_owner && chooser->isModal();
         EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
-        chooser->setDirectory(QString::fromStdString(m_folder.string()));
-        chooser->selectFile(R"("a.txt" "no-dot" "c;d.bin")");
+        TypeNames(chooser, m_folder, R"("a.txt" "no-dot" "c;d.bin")");
         QMetaObject::invokeMethod(chooser, "accept");
     });
     QtFileChooser chooser(&m_owner);
@@ -69,8 +79,8 @@ TEST_F(QtChooser, TakesManyFilesWithLongNames) {
     test::ModalAnswerer answerer;
     answerer.OnDialog([&](QDialog* d) {
         auto* chooser = qobject_cast<QFileDialog*>(d);
-        chooser->setDirectory(QString::fromStdString(m_folder.string()));
-        chooser->selectFile(names.join(' '));
+        ASSERT_NE(chooser, nullptr);
+        TypeNames(chooser, m_folder, names.join(' '));
         QMetaObject::invokeMethod(chooser, "accept");
     });
     QtFileChooser chooser(&m_owner);

@@ -1,11 +1,10 @@
 #include "ui/main_dialog.h"
 
-#include "ui/checksum_dialog.h"
-#include "filecoding/file_coding.h"
 #include "gui_test_support.h"
-#include "support/recording_notifier.h"
+#include "support/libgcrypt_gost.h"
 #include "support/test_support.h"
 #include "ui/about_box.h"
+#include "ui/checksum_dialog.h"
 #include "ui/resource.h"
 #include "version.h"
 
@@ -374,23 +373,21 @@ TEST(MainDialog, ACyrillicPasswordCodesAs1251Bytes) {
     rig.Fill(QString::fromStdString(plain), typed, typed);
     rig.Click(IDC_ENCODE);
     ExpectBoxes(rig.answerer->TakeBoxes(), {Information("Files coding", "File(s) encoded")});
-    const test::Bytes coded = test::ReadFileBytes(rig.Path("crcopy_a.bin"));
 
     // пароль, ё, № in code page 1251, lower-cased.
-    std::string password = "\xEF\xE0\xF0\xEE\xEB\xFC\xB8\xB9";
+    const std::string password = "\xEF\xE0\xF0\xEE\xEB\xFC\xB8\xB9";
     EXPECT_EQ(rig.dialog->m_password, password);
-    std::filesystem::remove(rig.Path("crcopy_a.bin"));
-    test::RecordingNotifier notifier;
-    ASSERT_EQ(EncodeFile(plain, password, notifier), CodingResult::Done);
-    EXPECT_EQ(test::ReadFileBytes(rig.Path("crcopy_a.bin")), coded);
-    EXPECT_NE(coded, content);
+    EXPECT_EQ(test::ReadFileBytes(rig.Path("crcopy_a.bin")),
+              test::GcryptFileCoding(true, content, password));
 }
 
+// One small round trip proves the wiring; lengths around the chunk size are the file coding's
+// own tests.
 TEST(MainDialog, EncodeThenDecodeThroughTheDialogRestoresTheFiles) {
     Rig rig;
-    const std::string a = rig.Path("a.bin"), b = rig.Path("big.bin"), e = rig.Path("empty");
+    const std::string a = rig.Path("a.bin"), b = rig.Path("b.bin"), e = rig.Path("empty");
     const test::Bytes contentA = test::PseudoRandomBytes(1000, 1);
-    const test::Bytes contentB = test::PseudoRandomBytes(1'000'001, 2);
+    const test::Bytes contentB = test::PseudoRandomBytes(333, 2);
     test::WriteFileBytes(a, contentA);
     test::WriteFileBytes(b, contentB);
     test::WriteFileBytes(e, {});
@@ -400,15 +397,16 @@ TEST(MainDialog, EncodeThenDecodeThroughTheDialogRestoresTheFiles) {
     rig.Type(IDC_PASSWORD_AGAIN, "Kestrin-pass");
     rig.Click(IDC_ENCODE);
     ExpectBoxes(rig.answerer->TakeBoxes(), {Information("Files coding", "File(s) encoded")});
-    ASSERT_TRUE(std::filesystem::exists(rig.Path("crcopy_a.bin")));
-    ASSERT_TRUE(std::filesystem::exists(rig.Path("crcopy_big.bin")));
-    EXPECT_NE(test::ReadFileBytes(rig.Path("crcopy_big.bin")), contentB);
+    EXPECT_EQ(test::ReadFileBytes(rig.Path("crcopy_a.bin")),
+              test::GcryptFileCoding(true, contentA, "kestrin-pass"));
+    EXPECT_EQ(test::ReadFileBytes(rig.Path("crcopy_b.bin")),
+              test::GcryptFileCoding(true, contentB, "kestrin-pass"));
     EXPECT_EQ(test::ReadFileBytes(a), contentA) << "the plain file is left as it was";
     std::filesystem::remove(a);
     std::filesystem::remove(b);
 
     // Decode reads only the first field; the retype field may hold anything.
-    rig.Type(IDC_FILE_NAMES, "crcopy_a.bin;crcopy_big.bin");
+    rig.Type(IDC_FILE_NAMES, "crcopy_a.bin;crcopy_b.bin");
     rig.Type(IDC_PASSWORD, "kestrin-PASS");
     rig.Type(IDC_PASSWORD_AGAIN, "");
     rig.Click(IDC_DECODE);
@@ -512,7 +510,8 @@ TEST(MainDialog, TheBackgroundMenuOffersTheAboutEntry) {
     });
     about->trigger();
     EXPECT_EQ(rig.answerer->PendingHandlers(), 0u);
-    EXPECT_TRUE(texts.contains("Kestrin Version " + QString::fromUtf8(kVersion.data(), qsizetype(kVersion.size()))));
+    EXPECT_TRUE(texts.contains("Kestrin Version " +
+                               QString::fromUtf8(kVersion.data(), qsizetype(kVersion.size()))));
     EXPECT_TRUE(texts.contains("Morvantis"));
 }
 

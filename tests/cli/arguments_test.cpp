@@ -1,0 +1,176 @@
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+void PrintTo(const Arguments& a, std::ostream* os) {
+    static constexpr const char* kNames[] = {"encode", "decode", "checksum"};
+    *os << kNames[static_cast<int>(a.command)] << " paths=" << testing::PrintToString(a.paths)
+        << " passwordFile=" << testing::PrintToString(a.passwordFile)
+        << " checkList=" << testing::PrintToString(a.checkList) << " force=" << a.force
+        << " inPlace=" << a.inPlace << " groups=" << a.groups;
+}
+
+namespace {
+
+using Words = std::vector<std::string_view>;
+
+struct RunCase {
+    const char* what;
+    Words words;
+    Arguments expected;  // command, paths, passwordFile, checkList, force, inPlace, groups
+};
+
+constexpr auto kNone = std::nullopt;
+constexpr auto kEncode = RunCommand::Encode;
+constexpr auto kDecode = RunCommand::Decode;
+constexpr auto kChecksum = RunCommand::Checksum;
+
+// Expected values follow the usage text: the command first, then options and paths in any
+// order, a value after a blank or "=", "--" ending the options.
+// clang-format off
+const RunCase kRunCases[] = {
+    {"paths only", {"checksum", "a", "b"},
+     {kChecksum, {"a", "b"}, kNone, kNone, false, false, false}},
+    {"every encode option", {"encode", "--password-file", "pw", "--force", "a"},
+     {kEncode, {"a"}, "pw", kNone, true, false, false}},
+    {"every decode option, after the paths",
+     {"decode", "crcopy_a", "b", "--in-place", "--force", "--password-file", "-"},
+     {kDecode, {"crcopy_a", "b"}, "-", kNone, true, true, false}},
+    {"value after =", {"encode", "--password-file=pw", "a"},
+     {kEncode, {"a"}, "pw", kNone, false, false, false}},
+    {"empty value after =", {"decode", "--password-file=", "a"},
+     {kDecode, {"a"}, "", kNone, false, false, false}},
+    {"only the first = splits", {"encode", "--password-file=a=b", "c"},
+     {kEncode, {"c"}, "a=b", kNone, false, false, false}},
+    {"a value is taken verbatim, dashes and all", {"encode", "--password-file", "--help", "a"},
+     {kEncode, {"a"}, "--help", kNone, false, false, false}},
+    {"the last of a repeated option counts",
+     {"decode", "--password-file", "one", "--password-file=two", "--force", "--force", "a"},
+     {kDecode, {"a"}, "two", kNone, true, false, false}},
+    {"groups", {"checksum", "--groups", "a"},
+     {kChecksum, {"a"}, kNone, kNone, false, false, true}},
+    {"check list after a blank", {"checksum", "--check", "sums"},
+     {kChecksum, {}, kNone, "sums", false, false, false}},
+    {"check list after =", {"checksum", "--check=sums"},
+     {kChecksum, {}, kNone, "sums", false, false, false}},
+    {"check list from standard input", {"checksum", "--check", "-"},
+     {kChecksum, {}, kNone, "-", false, false, false}},
+    {"the last check list counts", {"checksum", "--check", "a", "--check", "b"},
+     {kChecksum, {}, kNone, "b", false, false, false}},
+    {"\"-\" and the empty word are paths", {"checksum", "-", "", "a"},
+     {kChecksum, {"-", "", "a"}, kNone, kNone, false, false, false}},
+    {"\"-\" as path and as password file", {"encode", "--password-file", "-", "-"},
+     {kEncode, {"-"}, "-", kNone, false, false, false}},
+    {"after --, options and -- are paths",
+     {"checksum", "--", "--groups", "-h", "--version", "--", "--check=x"},
+     {kChecksum, {"--groups", "-h", "--version", "--", "--check=x"}, kNone, kNone, false, false,
+      false}},
+    {"options before -- still count", {"decode", "--in-place", "--", "--force"},
+     {kDecode, {"--force"}, kNone, kNone, false, true, false}},
+    {"paths keep semicolons and blanks", {"encode", "a;b", "c d"},
+     {kEncode, {"a;b", "c d"}, kNone, kNone, false, false, false}},
+};
+// clang-format on
+
+TEST(ParseArguments, ReadsCommandsOptionsAndPaths) {
+    for (const RunCase& c : kRunCases) {
+        SCOPED_TRACE(c.what);
+        const Parsed parsed = ParseArguments(c.words);
+        ASSERT_EQ(parsed.outcome, ParseOutcome::Run) << parsed.problem;
+        EXPECT_EQ(parsed.arguments, c.expected);
+    }
+}
+
+TEST(ParseArguments, HelpAndVersionAnswerWhereverTheyStand) {
+    struct Case {
+        Words words;
+        ParseOutcome outcome;
+    };
+    const Case cases[] = {
+        {{"--help"}, ParseOutcome::Help},
+        {{"-h"}, ParseOutcome::Help},
+        {{"--version"}, ParseOutcome::Version},
+        {{"--help", "--version"}, ParseOutcome::Help},
+        {{"--version", "-h"}, ParseOutcome::Version},
+        {{"--help", "nonsense", "--bogus"}, ParseOutcome::Help},
+        {{"encode", "--help"}, ParseOutcome::Help},
+        {{"checksum", "a", "-h"}, ParseOutcome::Help},
+        {{"decode", "--in-place", "a", "--version", "--help"}, ParseOutcome::Version},
+        // Before the problems that only the whole line shows.
+        {{"checksum", "--help"}, ParseOutcome::Help},
+        {{"checksum", "--check", "l", "a", "--version"}, ParseOutcome::Version},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Parsed parsed = ParseArguments(c.words);
+        EXPECT_EQ(parsed.outcome, c.outcome);
+        EXPECT_EQ(parsed.problem, "");
+    }
+}
+
+TEST(ParseArguments, NamesTheFirstProblem) {
+    struct Case {
+        Words words;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"cipher", "a"}, "unknown command 'cipher'"},
+        {{"Encode", "a"}, "unknown command 'Encode'"},
+        {{"--", "encode", "a"}, "unknown command '--'"},
+        {{"--force", "encode", "a"}, "unknown command '--force'"},
+        {{"", "a"}, "unknown command ''"},
+        // Paths.
+        {{"encode"}, "no PATH given"},
+        {{"decode", "--password-file", "pw"}, "no PATH given"},
+        {{"checksum", "--groups"}, "no PATH given"},
+        {{"checksum", "--"}, "no PATH given"},
+        // Unknown options, no abbreviations.
+        {{"decode", "-f", "a"}, "unknown option '-f'"},
+        {{"encode", "--forc", "a"}, "unknown option '--forc'"},
+        {{"encode", "--Force", "a"}, "unknown option '--Force'"},
+        {{"checksum", "--unknown=1", "a"}, "unknown option '--unknown=1'"},
+        {{"checksum", "---groups", "a"}, "unknown option '---groups'"},
+        // Each option belongs to its commands.
+        {{"encode", "--in-place", "a"}, "option '--in-place' does not apply to encode"},
+        {{"encode", "--groups", "a"}, "option '--groups' does not apply to encode"},
+        {{"encode", "--check", "l"}, "option '--check' does not apply to encode"},
+        {{"decode", "--groups", "a"}, "option '--groups' does not apply to decode"},
+        {{"decode", "--check=l"}, "option '--check' does not apply to decode"},
+        {{"checksum", "--password-file", "pw", "a"},
+         "option '--password-file' does not apply to checksum"},
+        {{"checksum", "--force", "a"}, "option '--force' does not apply to checksum"},
+        {{"checksum", "--in-place=1", "a"}, "option '--in-place' does not apply to checksum"},
+        // Values.
+        {{"encode", "a", "--password-file"}, "option '--password-file' needs a value"},
+        {{"checksum", "--check"}, "option '--check' needs a value"},
+        {{"encode", "--force=yes", "a"}, "option '--force' takes no value"},
+        {{"decode", "--in-place=", "a"}, "option '--in-place' takes no value"},
+        {{"checksum", "--groups=", "a"}, "option '--groups' takes no value"},
+        // --check stands alone.
+        {{"checksum", "--check", "l", "a"}, "--check takes a LIST and no PATH or --groups"},
+        {{"checksum", "a", "--check=l"}, "--check takes a LIST and no PATH or --groups"},
+        {{"checksum", "--check=l", "--", "a"}, "--check takes a LIST and no PATH or --groups"},
+        {{"checksum", "--groups", "--check", "l"}, "--check takes a LIST and no PATH or --groups"},
+        // The first problem stops the reading, a later --help included.
+        {{"encode", "--bogus", "--help"}, "unknown option '--bogus'"},
+        {{"checksum", "--force", "--groups=1"}, "option '--force' does not apply to checksum"},
+        {{"decode", "--force=1", "--in-place=1", "a"}, "option '--force' takes no value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Parsed parsed = ParseArguments(c.words);
+        EXPECT_EQ(parsed.outcome, ParseOutcome::UsageError);
+        EXPECT_EQ(parsed.problem, c.problem);
+    }
+}
+
+}  // namespace
+}  // namespace kestrin
