@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "checksum/file_digest.h"
-#include "cli/checksum_lines.h"
+#include "checksum/checksum_lines.h"
 #include "cli/console_notifier.h"
 #include "cli/password.h"
 #include "cli/password_input.h"

@@ -1,4 +1,4 @@
-#include "cli/checksum_lines.h"
+#include "checksum/checksum_lines.h"
 
 #include <gtest/gtest.h>
 
