@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -143,16 +144,36 @@ Digest GostHash94::Finish() {
     return digest;
 }
 
-int HashFile(const std::string& path, Digest& digest) {
+int HashFile(const std::string& path, Digest& digest, HashFailure* why, Progress* progress) {
     digest = Digest{};
-    const File file = OpenRegularFile(path, OpenMode::Read);
-    if (!file.IsOpen())
+    HashFailure failure;
+    auto fail = [&] {
+        if (why != nullptr)
+            *why = failure;
         return -1;
+    };
+    const File file = OpenRegularFile(path, OpenMode::Read);
+    if (!file.IsOpen()) {
+        failure.error = errno;
+        return fail();
+    }
+    failure.opened = true;
     GostHash94 hash;
     std::vector<uint8_t> buffer(1 << 16);
     for (;;) {
-        const std::size_t n = ReadFull(file, buffer.data(), buffer.size());
+        if (progress != nullptr && progress->StopRequested()) {
+            failure.stopped = true;
+            return fail();
+        }
+        int error = 0;
+        const std::size_t n = ReadFull(file, buffer.data(), buffer.size(), &error);
+        if (error != 0) {
+            failure.error = error;
+            return fail();
+        }
         hash.Update(buffer.data(), n);
+        if (progress != nullptr)
+            progress->Advance(n);
         if (n < buffer.size())
             break;
     }
@@ -160,12 +181,12 @@ int HashFile(const std::string& path, Digest& digest) {
     return 0;
 }
 
-std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths) {
+std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths, Progress* progress) {
     std::vector<FileChecksum> results(paths.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-            results[i].result = HashFile(paths[i], results[i].digest);
+            results[i].result = HashFile(paths[i], results[i].digest, &results[i].why, progress);
     };
     const std::size_t helpers = paths.size() < 2 ? 0 : WorkerThreadCount() - 1;
     std::vector<std::jthread> threads;  // joined on every way out

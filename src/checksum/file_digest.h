@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
+
 namespace kestrin {
 
 // GOST R 34.11-94 hash value: word i is bytes 4i..4i+3 of H read little-endian; word 0 is the
@@ -39,20 +41,33 @@ private:
     std::size_t m_pendingSize = 0;
 };
 
+// Why HashFile gave -1.
+struct HashFailure {
+    bool opened = false;   // false: the file could not be opened; true: a read failed
+    bool stopped = false;  // the progress asked to stop
+    int error = 0;         // the system's errno, when it gave one
+};
+
 // Hashes the whole content of the regular file at `path` (opened exactly as given). Returns 0
-// and fills `digest`; returns -1 with all words zero when the path is empty or names nothing
-// that can be opened for reading as a regular file. A read failure ends the data early.
-[[nodiscard]] int HashFile(const std::string& path, Digest& digest);
+// and fills `digest`; returns -1 with all words zero when the path is empty, names nothing
+// that can be opened for reading as a regular file, or a read fails part way (a bad block,
+// a file the system will not read); `*why`, when given, says which. `progress`, when given,
+// is told of every block read and asked between blocks whether to stop.
+[[nodiscard]] int HashFile(const std::string& path, Digest& digest, HashFailure* why = nullptr,
+                           Progress* progress = nullptr);
 
 struct FileChecksum {
-    int result = -1;  // HashFile's: 0, or -1 when the file cannot be opened
+    int result = -1;  // HashFile's: 0, or -1 when the file cannot be opened or read
     Digest digest;
+    HashFailure why;  // when the result is -1
 };
 
 // HashFile for every path of `paths`, the files shared out over WorkerThreadCount() threads,
 // the calling one included (it alone when no other thread starts); result i belongs to
-// paths[i]. Cannot fail beyond what HashFile reports per file.
-[[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths);
+// paths[i]. `progress`, when given, goes to every HashFile; once it asks to stop, the files not
+// yet done get -1 (why.stopped). Cannot fail beyond what HashFile reports per file.
+[[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths,
+                                                  Progress* progress = nullptr);
 
 // "%08lX" eight times, word 7 first, one blank between: 71 characters.
 std::string ChecksumText(const Digest& digest);

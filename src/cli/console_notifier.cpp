@@ -1,5 +1,8 @@
 #include "cli/console_notifier.h"
 
+#include <cstring>
+#include <string>
+
 namespace kestrin {
 
 namespace {
@@ -22,12 +25,23 @@ void ConsoleNotifier::information(std::string_view caption, std::string_view tex
 }
 
 void ConsoleNotifier::failure(const Failure& failure) {
-    Failure hinted = failure;
-    if (failure.kind == FailureKind::OutputExists)
-        hinted.message = kOutputExistsHinted;
-    else if (failure.kind == FailureKind::NotInPlace)
-        hinted.message = kNotInPlaceHinted;
-    warning(hinted.caption, hinted.Text());
+    std::string text{failure.kind == FailureKind::OutputExists ? kOutputExistsHinted
+                     : failure.kind == FailureKind::NotInPlace ? kNotInPlaceHinted
+                                                               : failure.message};
+    text += failure.path;
+    if (failure.error != 0) {
+        text += ": ";
+        if (failure.FailedFile() != failure.path) {
+            text += failure.FailedFile();
+            text += ": ";
+        }
+        text += std::strerror(failure.error);
+    }
+    if (!failure.note.empty()) {
+        text += ". ";
+        text += failure.note;
+    }
+    warning(failure.caption, text);
 }
 
 }  // namespace kestrin

@@ -2,8 +2,10 @@
 #include <iostream>
 
 #include "cli/run_cli.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv) {
+    kestrin::IgnoreFileSizeSignal();
     try {
         return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr});
     } catch (const std::exception& e) {

@@ -12,8 +12,10 @@
 #include "cli/console_notifier.h"
 #include "cli/password.h"
 #include "cli/password_input.h"
+#include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
+#include "platform/signals.h"
 
 namespace kestrin {
 
@@ -24,6 +26,18 @@ constexpr std::string_view kChecksumRunCaption = "Checksum";
 
 std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// What a checksum run says of a file it could not hash: the dialog's text for the step that
+// failed, then the system's reason.
+std::string HashFailureText(const std::string& path, const HashFailure& why) {
+    std::string text{why.opened ? kReadFailedText : kOpenFailedText};
+    text += path;
+    if (why.error != 0) {
+        text += ": ";
+        text += std::strerror(why.error);
+    }
+    return text;
 }
 
 }  // namespace
@@ -46,27 +60,38 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
         return 1;
     terminal.Close();
 
+    StopOnSignals stop;
+    CodingBatch batch;
     CodingOptions options;
     options.replaceExisting = args.force;
     options.allowInPlace = args.inPlace;
+    options.progress = &stop;
+    options.batch = &batch;
     bool allDone = true;
     for (const std::string& path : args.paths) {
-        const bool done = encode ? EncodeFile(path, password, notifier, options)
-                                 : DecodeFile(path, password, notifier, options);
-        allDone = allDone && done;
+        if (stop.StopRequested())
+            break;
+        const CodingResult result = encode ? EncodeFile(path, password, notifier, options)
+                                           : DecodeFile(path, password, notifier, options);
+        allDone = allDone && result == CodingResult::Done;
     }
+    if (StopOnSignals::Signal() != 0)
+        return 128 + StopOnSignals::Signal();
     return allDone && !notifier.AnyFailure() ? 0 : 1;
 }
 
 int RunChecksum(const Arguments& args, const CliStreams& io) {
     ConsoleNotifier notifier(io.err);
     const ChecksumForm form = args.groups ? ChecksumForm::Groups : ChecksumForm::Compact;
-    const std::vector<FileChecksum> checksums = HashFiles(args.paths);
+    StopOnSignals stop;
+    const std::vector<FileChecksum> checksums = HashFiles(args.paths, &stop);
+    if (StopOnSignals::Signal() != 0)
+        return 128 + StopOnSignals::Signal();
     for (std::size_t i = 0; i < args.paths.size(); ++i) {
         const std::string& path = args.paths[i];
         if (checksums[i].result != 0) {
             io.out.flush();
-            notifier.warning(kChecksumRunCaption, std::string(kOpenFailedText) + path);
+            notifier.warning(kChecksumRunCaption, HashFailureText(path, checksums[i].why));
             continue;
         }
         io.out << ChecksumLine(checksums[i].digest, path, form) << '\n';
@@ -86,6 +111,7 @@ int RunCheck(const std::string& list, const CliStreams& io) {
         input = &file;
     }
     ConsoleNotifier notifier(io.err);
+    StopOnSignals stop;
     std::size_t formatted = 0;
     std::size_t improper = 0;
     std::size_t unreadable = 0;
@@ -101,9 +127,12 @@ int RunCheck(const std::string& list, const CliStreams& io) {
         }
         ++formatted;
         Digest digest;
-        if (HashFile(listed->path, digest) != 0) {
+        HashFailure why;
+        if (HashFile(listed->path, digest, &why, &stop) != 0) {
+            if (why.stopped)
+                return 128 + StopOnSignals::Signal();
             io.out.flush();
-            notifier.warning(kChecksumRunCaption, std::string(kOpenFailedText) + listed->path);
+            notifier.warning(kChecksumRunCaption, HashFailureText(listed->path, why));
             io.out << listed->display << ": FAILED open or read\n";
             ++unreadable;
         } else if (digest == listed->digest) {

@@ -68,6 +68,17 @@ inline constexpr std::string_view kDecodeWriteFailedText = "Error write to file 
 inline constexpr std::string_view kOutputExistsText = "Output file exists, not replaced: ";
 inline constexpr std::string_view kNotInPlaceText = "Not a coded copy, not decoded in place: ";
 
+// Refusals that keep one run from undoing another: a file decoded in place by another run,
+// a file named twice in a batch, an output of the batch that a later file would replace.
+inline constexpr std::string_view kInUseText = "File is in use by another run, not decoded: ";
+inline constexpr std::string_view kSameFileText1 = "Already coded in this batch as ";
+inline constexpr std::string_view kSameFileText2 = ", not coded again: ";
+inline constexpr std::string_view kBatchOutputText1 = "Written in this batch from ";
+inline constexpr std::string_view kBatchOutputText2 = ", not replaced: ";
+
+// What a failed decoding in place leaves, said after its message.
+inline constexpr std::string_view kOriginalKeptNote = "The coded file is left as it was.";
+
 // Password texts that only typed-in text can need: the dialog's fields accept 1251 alone.
 inline constexpr std::string_view kUnmappedPasswordText =
     "Password has a character that code page 1251 lacks";

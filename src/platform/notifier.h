@@ -5,8 +5,8 @@
 
 namespace kestrin {
 
-// What a single-file operation failed at. The last two are refusals that a caller's options
-// asked for, not failures of the system.
+// What a single-file operation failed at. From OutputExists on they are refusals, made
+// before anything on disk changes.
 enum class FailureKind {
     Open,          // the file to read (or to rewrite) cannot be opened
     Length,        // its length cannot be taken
@@ -14,25 +14,37 @@ enum class FailureKind {
     Create,        // the output cannot be created or put in place
     Read,          // a read failed or came up short
     Write,         // a write failed or came up short
-    OutputExists,  // the output exists and may not be replaced
-    NotInPlace,    // the file would be decoded in place, which is not allowed
+    OutputExists,  // the output exists and the caller's options keep it
+    NotInPlace,    // the file would be decoded in place, which the caller's options refuse
+    InUse,         // another run is decoding the file in place
+    SameFile,      // the batch coded this file already, under another path or the same
+    BatchOutput,   // the output, or the file to rewrite, was written earlier in the batch
 };
 
 // One failure of a single-file operation, as the dialog words it (`caption`; `message`
-// followed directly by `path`) and with what other callers need to word it their own way.
+// followed directly by `path`, then `note` on a line of its own) and with what other callers
+// need to word it their own way.
 struct Failure {
-    FailureKind kind;
-    std::string_view caption;
-    std::string_view message;  // the fixed text
-    std::string_view path;     // the file the text names; empty for "Error memory allocation"
-    int error = 0;             // the system's errno, when it gave a reason
+    FailureKind kind = FailureKind::Open;
+    std::string_view caption{};
+    std::string_view message{};  // the fixed text
+    std::string_view path{};     // the file the text names; empty for "Error memory allocation"
+    int error = 0;               // the system's errno, when it gave a reason
+    std::string_view file{};     // the file the system failed on, when not `path`
+    std::string_view note{};     // what the failure left, when it needs saying
 
     // The text as the dialog shows it.
     [[nodiscard]] std::string Text() const {
         std::string text{message};
         text += path;
+        if (!note.empty()) {
+            text += '\n';
+            text += note;
+        }
         return text;
     }
+    // The file the failure is about.
+    [[nodiscard]] std::string_view FailedFile() const { return file.empty() ? path : file; }
 };
 
 // How operations report: one call per failure or notice. The dialog shows a modal box, the

@@ -1,9 +1,11 @@
+#include "platform/signals.h"
 #include "ui/file_coder_app.h"
 
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv) {
+    kestrin::IgnoreFileSizeSignal();
     try {
         kestrin::CFileCoderApp app(argc, argv);
         app.InitInstance();

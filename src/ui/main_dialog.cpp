@@ -1,5 +1,6 @@
 #include "ui/main_dialog.h"
 
+#include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
 #include "filecoding/file_list.h"
@@ -123,11 +124,14 @@ void CFileCoderDlg::RunBatch(Command command) {
         RefusePassword(refusal->caption, refusal->text);
         return;
     }
+    CodingBatch batch;
+    CodingOptions options;
+    options.batch = &batch;
     for (const std::string& path : SplitFileList(m_fileNames)) {
         if (command == Command::Encode)
-            EncodeFile(path, m_password, m_notifier);
+            EncodeFile(path, m_password, m_notifier, options);
         else
-            DecodeFile(path, m_password, m_notifier);
+            DecodeFile(path, m_password, m_notifier, options);
     }
     m_notifier.information(texts.doneCaption, texts.doneText);
     SetCommandsAvailable(false);

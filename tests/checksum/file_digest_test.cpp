@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cctype>
 
@@ -116,6 +118,18 @@ TEST_F(FileDigest, WhatCannotBeOpenedGivesMinusOneAndZeroWords) {
         EXPECT_EQ(HashFile(path, digest), -1) << path;
         EXPECT_EQ(digest, Digest{}) << path;
     }
+}
+
+// /proc/self/mem is a regular file whose first read fails with EIO (nothing is mapped at
+// address 0): a real read error, not the end of an empty file.
+TEST_F(FileDigest, AFileWhoseReadFailsGivesMinusOneAndZeroWords) {
+    Digest digest;
+    digest.words.fill(0x55);
+    HashFailure why;
+    EXPECT_EQ(HashFile("/proc/self/mem", digest, &why), -1);
+    EXPECT_EQ(digest, Digest{});
+    EXPECT_TRUE(why.opened);
+    EXPECT_EQ(why.error, EIO);
 }
 
 TEST_F(FileDigest, SeveralFilesAreHashedWithResultsInListOrder) {

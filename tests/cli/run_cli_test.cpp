@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -156,9 +159,9 @@ TEST_F(Cli, ChecksumReportsUnreadablePathsAndGoesOn) {
     EXPECT_EQ(r.out, test::NettleCompact(test::BytesOf("abc")) + "  a\n" + test::NettleCompact({}) +
                          "  b\n");
     EXPECT_EQ(r.err,
-              "Checksum: Error open file missing\n"
-              "Checksum: Error open file folder\n"
-              "Checksum: Error open file \n");
+              "Checksum: Error open file missing: No such file or directory\n"
+              "Checksum: Error open file folder: Is a directory\n"
+              "Checksum: Error open file : No such file or directory\n");
 }
 
 TEST_F(Cli, CheckReadsEitherFormAndReportsLikeSha256sum) {
@@ -192,7 +195,7 @@ TEST_F(Cli, CheckReadsEitherFormAndReportsLikeSha256sum) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "a: OK\nb: OK\nc: OK\nd: FAILED\nmissing: FAILED open or read\n");
     EXPECT_EQ(r.err,
-              "Checksum: Error open file missing\n"
+              "Checksum: Error open file missing: No such file or directory\n"
               "kestrin-cli: WARNING: 1 line is improperly formatted\n"
               "kestrin-cli: WARNING: 1 listed file could not be read\n"
               "kestrin-cli: WARNING: 1 computed checksum did NOT match\n");
@@ -452,13 +455,55 @@ TEST_F(Cli, EveryPathIsTriedAndPathsAreNotSplitAtSemicolons) {
         {"encode", "--password-file", "-", "missing", "a;b", "", "folder", "ok.txt"}, "secret1\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "File encoding: Error open file missing\n"
-              "File encoding: Error open file \n"
-              "File encoding: Error open file folder\n");
+              "File encoding: Error open file missing: No such file or directory\n"
+              "File encoding: Error open file : No such file or directory\n"
+              "File encoding: Error open file folder: Is a directory\n");
     EXPECT_EQ(Read("crcopy_a;b"), test::GcryptCodedFile(Read("a;b"), kSecret1));
     EXPECT_EQ(Read("crcopy_ok.txt"), test::GcryptCodedFile(Read("ok.txt"), kSecret1));
     EXPECT_FALSE(Exists("crcopy_a"));
     EXPECT_FALSE(Exists("crcopy_b"));
+}
+
+}  // namespace
+}  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// A file named twice is decoded once; a file the system will not read is an error with the
+// system's reason; a file that cannot grow names the copy it could not write.
+TEST_F(Cli, FailuresNameTheFileAndTheSystemsReasonAndNoFileIsCodedTwice) {
+    const Bytes plain = test::PseudoRandomBytes(3001, 51);
+    Write("pw", kSecret1);
+    Write("f", test::GcryptCodedFile(plain, kSecret1));
+    Result r = Run({"decode", "--in-place", "--password-file", "pw", "f", "./f"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Decoding file: Already coded in this batch as f, not coded again: ./f\n");
+    EXPECT_EQ(Read("f"), plain);
+
+    r = Run({"checksum", "/proc/self/mem"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Checksum: Error read file /proc/self/mem: Input/output error\n");
+
+    Write("list", test::BytesOf(std::string(64, '0') + "  /proc/self/mem\n"));
+    r = Run({"checksum", "--check", "list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "/proc/self/mem: FAILED open or read\n");
+
+    // kestrin-cli ignores SIGXFSZ; here the test does, so that the limit gives EFBIG.
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    r = Run({"encode", "--password-file", "pw", "f"});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "File encoding: Error write file f: crcopy_f: File too large\n");
+    EXPECT_FALSE(Exists("crcopy_f"));
 }
 
 }  // namespace

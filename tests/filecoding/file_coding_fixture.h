@@ -40,17 +40,17 @@ class FileCodingTest : public ::testing::Test {
 protected:
     bool Encode(const std::string& path, const CodingOptions& options = {}) {
         std::string password = kPassword;
-        return EncodeFile(path, password, notifier, options);
+        return EncodeFile(path, password, notifier, options) == CodingResult::Done;
     }
     bool Decode(const std::string& path, const CodingOptions& options = {}) {
         std::string password = kPassword;
-        return DecodeFile(path, password, notifier, options);
+        return DecodeFile(path, password, notifier, options) == CodingResult::Done;
     }
     // Every name in the folder, sub-folders included, so that a forgotten temporary shows.
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-            names.insert(fs::relative(entry.path(), dir.Path()).string());
+            names.insert(entry.path().lexically_relative(dir.Path()).string());
         return names;
     }
     void ExpectOneWarning(std::string_view caption, const std::string& text) {

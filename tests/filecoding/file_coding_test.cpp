@@ -11,9 +11,13 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <cstdint>
 
 #include "cipher/chunk_coding.h"
+#include "filecoding/coding_batch.h"
 #include "platform/files.h"
 #include "support/libgcrypt_gost.h"
 #include "support/recording_notifier.h"
@@ -22,12 +26,13 @@
 namespace kestrin {
 namespace {
 
-TEST(NamePart, TakesTheTextAfterTheLastSeparatorOfEitherKind) {
+TEST(NamePart, TakesTheTextAfterTheLastSlashABackslashBeingAnOrdinaryCharacter) {
     const std::pair<const char*, const char*> cases[] = {
-        {"data\\report.txt", "report.txt"}, {"docs/a\\b/c.bin", "c.bin"},
-        {"a/b\\c", "c"},                     {"plain.txt", "plain.txt"},
-        {"data\\", ""},                      {"/", ""},
-        {"", ""},                            {"x/y\\z/Отчёт.txt", "Отчёт.txt"},
+        {"data\\report.txt", "data\\report.txt"}, {"docs/a\\b/c.bin", "c.bin"},
+        {"a/b\\c", "b\\c"},                       {"plain.txt", "plain.txt"},
+        {"data\\", "data\\"},                     {"data/", ""},
+        {"/", ""},                                  {"", ""},
+        {"x/y\\z/Отчёт.txt", "Отчёт.txt"},
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(NamePart(path), name) << path;
@@ -43,15 +48,15 @@ TEST(HasCopyPrefix, IgnoresLetterCaseAndNeedsAllSevenCharacters) {
     EXPECT_FALSE(HasCopyPrefix(""));
 }
 
-// Each path names a real file (on Linux "\" is an ordinary character of a name); the copy
-// lands in the current directory under "crcopy_" + name part.
+// Each path names a real file ("\" is an ordinary character of a name); the copy lands in
+// the current directory under "crcopy_" + name part.
 TEST_F(FileCodingTest, CopyIsNamedAfterTheNamePartAndMadeInTheCurrentDirectory) {
     const std::pair<const char*, const char*> cases[] = {
-        {"data\\report.txt", "crcopy_report.txt"},
+        {"data\\report.txt", "crcopy_data\\report.txt"},
         {"docs/a\\b/c.bin", "crcopy_c.bin"},
-        {"a/b\\c", "crcopy_c"},
+        {"a/b\\c", "crcopy_b\\c"},
         {"plain.txt", "crcopy_plain.txt"},
-        {"data\\", "crcopy_"},
+        {"data\\", "crcopy_data\\"},
         {"crcopy_x", "crcopy_crcopy_x"},
     };
     fs::create_directories(dir.Path() / "docs" / "a\\b");
@@ -71,6 +76,14 @@ TEST_F(FileCodingTest, CopyIsNamedAfterTheNamePartAndMadeInTheCurrentDirectory) 
     ASSERT_TRUE(Encode(other / "far.bin"));
     EXPECT_TRUE(fs::exists(dir / "crcopy_far.bin"));
     EXPECT_FALSE(fs::exists(other / "crcopy_far.bin"));
+
+    // Names that differ only before a backslash get copies of their own.
+    const Bytes other1 = test::PseudoRandomBytes(77, 11);
+    WriteFileBytes(dir / "a\\x", plain);
+    WriteFileBytes(dir / "b\\x", other1);
+    ASSERT_TRUE(Encode("a\\x") && Encode("b\\x"));
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a\\x"), ReferenceCoding(true, plain, "secret7"));
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_b\\x"), ReferenceCoding(true, other1, "secret7"));
 }
 
 TEST_F(FileCodingTest, RoundTripsInCopyModeAndInPlaceForChunkBoundaryLengths) {
@@ -130,9 +143,9 @@ TEST_F(FileCodingTest, PasswordIsLowerCasedWhereItStandsAndCaseDoesNotChangeTheC
     // "Пароль7" and "пАРОЛЬ7" in code page 1251.
     std::string upper = "\xCF\xE0\xF0\xEE\xEB\xFC" "7";
     std::string mixed = "\xEF\xC0\xD0\xCE\xCB\xDC" "7";
-    ASSERT_TRUE(EncodeFile("a.bin", upper, notifier));
+    ASSERT_EQ(EncodeFile("a.bin", upper, notifier), CodingResult::Done);
     const Bytes first = ReadFileBytes(dir / "crcopy_a.bin");
-    ASSERT_TRUE(EncodeFile("a.bin", mixed, notifier));
+    ASSERT_EQ(EncodeFile("a.bin", mixed, notifier), CodingResult::Done);
     EXPECT_EQ(ReadFileBytes(dir / "crcopy_a.bin"), first);
     EXPECT_EQ(upper, "\xEF\xE0\xF0\xEE\xEB\xFC" "7");
     EXPECT_EQ(mixed, upper);
@@ -140,7 +153,7 @@ TEST_F(FileCodingTest, PasswordIsLowerCasedWhereItStandsAndCaseDoesNotChangeTheC
 
     std::string decodePassword = "SECRET7";
     WriteFileBytes(dir / "c.bin", plain);
-    ASSERT_TRUE(DecodeFile("c.bin", decodePassword, notifier));
+    ASSERT_EQ(DecodeFile("c.bin", decodePassword, notifier), CodingResult::Done);
     EXPECT_EQ(decodePassword, "secret7");
 }
 
@@ -148,6 +161,14 @@ TEST_F(FileCodingTest, EmptyFilesMakeNoCodedCopyButAnEmptyDecodedOne) {
     WriteFileBytes(dir / "empty", {});
     ASSERT_TRUE(Encode("empty"));
     EXPECT_FALSE(fs::exists(dir / "crcopy_empty"));
+
+    // A file that became empty: its old copy would decode to the old contents, so it goes.
+    WriteFileBytes(dir / "emptied", {});
+    WriteFileBytes(dir / "crcopy_emptied", test::BytesOf("copy of the file as it was"));
+    ASSERT_TRUE(Encode("emptied"));
+    EXPECT_EQ(fs::file_size(dir / "crcopy_emptied"), 0u);
+    fs::remove(dir / "crcopy_emptied");
+    fs::remove(dir / "emptied");
 
     fs::rename(dir / "empty", dir / "crcopy_empty");
     ASSERT_TRUE(Decode("crcopy_empty"));
@@ -284,6 +305,234 @@ TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
     EXPECT_TRUE(ReadFileBytes(dir / "big") == ReferenceCoding(false, plain, "secret7"));
     EXPECT_TRUE(notifier.reports.empty());
     EXPECT_EQ(Listing(), (std::set<std::string>{"big", "crcopy_big"}));
+}
+
+// Root may give a file away; anyone else's replacement is their own.
+bool MayChangeOwner() {
+    return ::geteuid() == 0;
+}
+
+constexpr uid_t kOtherUser = 12345;
+constexpr gid_t kOtherGroup = 23456;
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST_F(FileCodingTest, AReplacedOutputKeepsTheModeAndOwnerOfTheFileItReplaces) {
+    const Bytes plain = test::PseudoRandomBytes(3000, 21);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    const bool owner = MayChangeOwner();
+    struct Case {
+        const char* what;
+        bool encode;
+        const char* output;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"coded copy", true, "crcopy_a", 0664},
+        {"decoded copy", false, "a", 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(dir / "a", plain);
+        WriteFileBytes(dir / "crcopy_a", coded);
+        WriteFileBytes(dir / c.output, test::BytesOf("the file the output replaces"));
+        ASSERT_EQ(::chmod((dir / c.output).c_str(), c.mode), 0);
+        if (owner) {
+            ASSERT_EQ(::chown((dir / c.output).c_str(), kOtherUser, kOtherGroup), 0);
+        }
+        ASSERT_TRUE(c.encode ? Encode("a") : Decode("crcopy_a"));
+        EXPECT_EQ(ReadFileBytes(dir / c.output), c.encode ? coded : plain);
+        const struct stat st = StatOf(dir / c.output);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (owner) {
+            EXPECT_EQ(st.st_uid, kOtherUser);
+            EXPECT_EQ(st.st_gid, kOtherGroup);
+        }
+    }
+    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a"}));
+}
+
+TEST_F(FileCodingTest, AnOutputItsOwnerMarkedReadOnlyIsNotReplaced) {
+    const Bytes plain = test::PseudoRandomBytes(3000, 23);
+    const Bytes kept = test::BytesOf("marked read-only by its owner");
+    WriteFileBytes(dir / "a", plain);
+    WriteFileBytes(dir / "crcopy_a", kept);
+    ASSERT_EQ(::chmod((dir / "crcopy_a").c_str(), 0444), 0);
+    EXPECT_FALSE(Encode("a"));
+    ExpectOneWarning("File encoding", "Error create encoded file crcopy_a");
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), kept);
+
+    notifier.reports.clear();
+    ASSERT_EQ(::chmod((dir / "crcopy_a").c_str(), 0600), 0);
+    WriteFileBytes(dir / "crcopy_a", ReferenceCoding(true, plain, "secret7"));
+    WriteFileBytes(dir / "a", kept);
+    ASSERT_EQ(::chmod((dir / "a").c_str(), 0440), 0);
+    EXPECT_FALSE(Decode("crcopy_a"));
+    ExpectOneWarning("Decodinf file", "Error open file a");
+    EXPECT_EQ(ReadFileBytes(dir / "a"), kept);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a"}));
+}
+
+TEST_F(FileCodingTest, DecodingInPlaceReplacesTheWholeFileAndKeepsItsModeAndOwner) {
+    const Bytes plain = test::PseudoRandomBytes(2'500'000, 22);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    WriteFileBytes(dir / "f", coded);
+    ASSERT_EQ(::chmod((dir / "f").c_str(), 0640), 0);
+    const bool owner = MayChangeOwner();
+    if (owner) {
+        ASSERT_EQ(::chown((dir / "f").c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    fs::create_symlink("f", dir.Path() / "link");
+    fs::create_hard_link(dir.Path() / "f", dir.Path() / "hard");
+
+    // Through a link, the file it leads to is decoded and the link stays a link.
+    ASSERT_TRUE(Decode("link"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link"));
+    EXPECT_EQ(ReadFileBytes(dir / "f"), plain);
+    EXPECT_EQ(ReadFileBytes(dir / "hard"), coded) << "a hard link keeps the coded file";
+    const struct stat st = StatOf(dir / "f");
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (owner) {
+        EXPECT_EQ(st.st_uid, kOtherUser);
+        EXPECT_EQ(st.st_gid, kOtherGroup);
+    }
+    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_EQ(Listing(), (std::set<std::string>{"f", "hard", "link"}));
+}
+
+TEST_F(FileCodingTest, AFileThatAnotherProcessDecodesInPlaceIsRefused) {
+    const Bytes plain = test::PseudoRandomBytes(40'000, 24);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    WriteFileBytes(dir / "f", coded);
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // The other run: holds the lock a decoding in place takes, until told to let go.
+        const File file = OpenRegularFile(dir / "f", OpenMode::ReadWrite);
+        char byte = 0;
+        const bool held = file.IsOpen() && TryLockExclusive(file);
+        (void)!::write(locked[1], held ? "y" : "n", 1);
+        (void)!::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(locked[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    EXPECT_FALSE(Decode("f"));
+    ExpectOneWarning("Decoding file", "File is in use by another run, not decoded: f");
+    EXPECT_EQ(ReadFileBytes(dir / "f"), coded);
+
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    for (const int fd : {locked[0], locked[1], release[0], release[1]})
+        ::close(fd);
+    notifier.reports.clear();
+    ASSERT_TRUE(Decode("f"));
+    EXPECT_EQ(ReadFileBytes(dir / "f"), plain);
+}
+
+TEST_F(FileCodingTest, ABatchCodesEachFileOnceAndNeverReplacesItsOwnOutputs) {
+    const Bytes plain = test::PseudoRandomBytes(5000, 25);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    {
+        SCOPED_TRACE("one file by three paths");
+        CodingBatch batch;
+        const CodingOptions options{.batch = &batch};
+        WriteFileBytes(dir / "f", coded);
+        fs::create_hard_link(dir.Path() / "f", dir.Path() / "g");
+        ASSERT_TRUE(Decode("f", options));
+        EXPECT_FALSE(Decode("./f", options));
+        EXPECT_FALSE(Decode("g", options));
+        ASSERT_EQ(notifier.reports.size(), 2u);
+        EXPECT_EQ(notifier.reports[0].text, "Already coded in this batch as f, not coded again: ./f");
+        EXPECT_EQ(notifier.reports[1].text, "Already coded in this batch as f, not coded again: g");
+        EXPECT_EQ(ReadFileBytes(dir / "f"), plain) << "decoded once";
+    }
+    {
+        SCOPED_TRACE("two files with one copy name");
+        notifier.reports.clear();
+        CodingBatch batch;
+        const CodingOptions options{.batch = &batch};
+        fs::create_directories(dir.Path() / "d1");
+        fs::create_directories(dir.Path() / "d2");
+        WriteFileBytes(dir / "d1/a.txt", plain);
+        WriteFileBytes(dir / "d2/a.txt", test::BytesOf("another file of the same name"));
+        ASSERT_TRUE(Encode("d1/a.txt", options));
+        EXPECT_FALSE(Encode("d2/a.txt", options));
+        ExpectOneWarning("File encoding",
+                         "Written in this batch from d1/a.txt, not replaced: crcopy_a.txt");
+        EXPECT_EQ(ReadFileBytes(dir / "crcopy_a.txt"), coded);
+    }
+    {
+        SCOPED_TRACE("an output of the batch named later");
+        notifier.reports.clear();
+        CodingBatch batch;
+        const CodingOptions options{.batch = &batch};
+        WriteFileBytes(dir / "crcopy_b", coded);
+        ASSERT_TRUE(Decode("crcopy_b", options));
+        EXPECT_FALSE(Decode("b", options));
+        ExpectOneWarning("Decoding file", "Written in this batch from crcopy_b, not replaced: b");
+        EXPECT_EQ(ReadFileBytes(dir / "b"), plain);
+    }
+    const auto kinds = notifier.failures;
+    ASSERT_EQ(kinds.size(), 4u);
+    EXPECT_EQ(kinds[0].kind, FailureKind::SameFile);
+    EXPECT_EQ(kinds[3].kind, FailureKind::BatchOutput);
+}
+
+// Asks to stop once `after` bytes are done; counts what it was told.
+class StopAfter final : public Progress {
+public:
+    explicit StopAfter(uint64_t after) : m_after(after) {}
+    void Advance(uint64_t bytes) override { m_done += bytes; }
+    [[nodiscard]] bool StopRequested() const override { return m_done >= m_after; }
+    [[nodiscard]] uint64_t Done() const { return m_done; }
+
+private:
+    uint64_t m_after;
+    std::atomic<uint64_t> m_done{0};
+};
+
+TEST_F(FileCodingTest, AStoppedRunLeavesEveryFileAsItWasAndReportsNothing) {
+    const Bytes plain = test::PseudoRandomBytes(kManyBatches, 26);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    const Bytes old = test::BytesOf("what stood at the output's name");
+    WriteFileBytes(dir / "a", plain);
+    WriteFileBytes(dir / "crcopy_b", coded);
+    WriteFileBytes(dir / "c", coded);
+    for (const std::size_t chunks : {0, 5, 20}) {
+        SCOPED_TRACE(chunks);
+        WriteFileBytes(dir / "crcopy_a", old);
+        WriteFileBytes(dir / "b", old);
+        std::string password = kPassword;
+        StopAfter stop(chunks * kChunkSize);
+        const CodingOptions options{.progress = &stop};
+        EXPECT_EQ(EncodeFile("a", password, notifier, options), CodingResult::Stopped);
+        EXPECT_EQ(DecodeFile("crcopy_b", password, notifier, options), CodingResult::Stopped);
+        EXPECT_EQ(DecodeFile("c", password, notifier, options), CodingResult::Stopped);
+        EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), old);
+        EXPECT_EQ(ReadFileBytes(dir / "b"), old);
+        EXPECT_TRUE(ReadFileBytes(dir / "c") == coded);
+        EXPECT_TRUE(ReadFileBytes(dir / "a") == plain);
+        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_b") == coded);
+    }
+    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "b", "c", "crcopy_a", "crcopy_b"}));
+
+    // A run that is never stopped is told of every byte it wrote.
+    StopAfter never(UINT64_MAX);
+    std::string password = kPassword;
+    ASSERT_EQ(EncodeFile("a", password, notifier, {.progress = &never}), CodingResult::Done);
+    EXPECT_EQ(never.Done(), kManyBatches);
 }
 
 TEST_F(FileCodingTest, CommandLineOptionsRefuseToReplaceOrToDecodeInPlace) {

@@ -8,7 +8,8 @@
 
 namespace kestrin::test {
 
-// Keeps every report, in order, for a test to read.
+// Keeps every report, in order, for a test to read; a failure is also kept as the warning
+// the dialog would show.
 class RecordingNotifier : public Notifier {
 public:
     enum class Kind { Warning, Information };
@@ -18,6 +19,11 @@ public:
         std::string text;
         bool operator==(const Report&) const = default;
     };
+    struct RecordedFailure {
+        FailureKind kind;
+        int error;         // errno, 0 when the system gave none
+        std::string file;  // the file it is about
+    };
 
     void warning(std::string_view caption, std::string_view text) override {
         reports.push_back({Kind::Warning, std::string(caption), std::string(text)});
@@ -25,8 +31,13 @@ public:
     void information(std::string_view caption, std::string_view text) override {
         reports.push_back({Kind::Information, std::string(caption), std::string(text)});
     }
+    void failure(const Failure& failure) override {
+        failures.push_back({failure.kind, failure.error, std::string(failure.FailedFile())});
+        Notifier::failure(failure);
+    }
 
     std::vector<Report> reports;
+    std::vector<RecordedFailure> failures;
 };
 
 }  // namespace kestrin::test
