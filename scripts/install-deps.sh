@@ -9,6 +9,9 @@ packages=(
     libgtest-dev libbenchmark-dev
     libgcrypt20-dev nettle-dev
     xvfb xauth xdotool
+    help2man groff-base man-db bash-completion file
+    desktop-file-utils appstream libglib2.0-bin shared-mime-info
+    dpkg-dev lintian mmdebstrap
 )
 
 missing=()
