@@ -109,6 +109,8 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" |
     { cat "$work/cpack.log" >&2; exit 1; }
 deb=$(echo "$work"/kestrin_*.deb)
 echo "== $(basename "$deb") into a throw-away Debian 12 root"
+# The hooks run under sh with the root's path as $1.
+# shellcheck disable=SC2016
 mmdebstrap --variant=apt --format=null \
     --customize-hook="copy-in $deb $PWD/scripts/check-deb.sh /tmp" \
     --customize-hook='chroot "$1" bash /tmp/check-deb.sh --inside' \

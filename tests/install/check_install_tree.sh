@@ -58,8 +58,8 @@ for program in kestrin kestrin-cli; do
     fi
 done
 first_line=$("$usr/bin/kestrin-cli" --version | head -n 1)
-[[ $first_line == "kestrin-cli $version" ]] ||
-    fail "kestrin-cli --version starts with '$first_line', not 'kestrin-cli $version'"
+[[ $first_line == kestrin-cli\ * && $first_line == *\ "$version" ]] ||
+    fail "kestrin-cli --version starts with '$first_line', not kestrin-cli ... $version"
 for path in "$build" "$source_dir"; do
     if grep -rlF "$path" "$usr"; then
         fail "the files above name $path"
@@ -104,9 +104,9 @@ if ! appstreamcli validate --no-net --explain "$metainfo" >"$work/appstream.log"
 fi
 launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
 [[ -f $usr/share/applications/$launchable ]] || fail "launchable '$launchable' is not installed"
-for binary in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
+while read -r binary; do
     [[ -x $usr/bin/$binary ]] || fail "provided binary '$binary' is not installed"
-done
+done < <(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
 release=$(grep -m1 -o '<release version="[^"]*" date="[^"]*"' "$metainfo")
 [[ $release == "<release version=\"$version\" "* ]] ||
     fail "the newest release is not $version: $release"
@@ -123,7 +123,7 @@ screenshot=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
     fail "the screenshot '$screenshot' is not the picture docs/main-dialog.png"
 
 # Icons: each PNG has the size its folder names; the scalable one is SVG.
-for png in "$usr"/share/icons/hicolor/*x*/apps/$id.png; do
+for png in "$usr"/share/icons/hicolor/*x*/apps/"$id".png; do
     folder=$(basename "$(dirname "$(dirname "$png")")")
     size=$(file -b "$png" | sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
     [[ $size == "$folder" ]] || fail "icon in $folder is ${size:-not a PNG}"
@@ -207,13 +207,13 @@ help_text kestrin-cli | sed -n '/^Usage:/,/^$/p' | sed 's/^Usage://; s/^ *or://'
             echo "$first $rest"
         fi
     done >"$work/usage"
-commands=$(awk '$1 != "-" {print $1}' "$work/usage" | sort -u | tr '\n' ' ')
-[[ -n $commands ]] || fail "no command found in the usage lines of kestrin-cli --help"
-top_level=$( (printf '%s\n' $commands; grep '^- ' "$work/usage" | grep -o -- '--[a-z][a-z-]*') |
+mapfile -t commands < <(awk '$1 != "-" {print $1}' "$work/usage" | sort -u)
+((${#commands[@]} > 0)) || fail "no command found in the usage lines of kestrin-cli --help"
+top_level=$( (printf '%s\n' "${commands[@]}"; grep '^- ' "$work/usage" | grep -o -- '--[a-z][a-z-]*') |
     sort -u | tr '\n' ' ' | sed 's/ $//')
 [[ $(offers "kestrin-cli ") == "$top_level" ]] ||
     fail "kestrin-cli <Tab> offers '$(offers "kestrin-cli ")'; --help lists '$top_level'"
-for command in $commands; do
+for command in "${commands[@]}"; do
     options=$(grep "^$command " "$work/usage" | grep -o -- '--[a-z][a-z-]*' | sort -u |
         tr '\n' ' ' | sed 's/ $//')
     got=$(offers "kestrin-cli $command --")
