@@ -165,8 +165,8 @@ touch "$work/files/report.txt" "$work/files/sums" "$work/files/pw.txt"
 offers() {
     (cd "$work/files" && bash --norc --noprofile -c '
         source "$1" || exit 1
-        spec=$(complete -p kestrin-cli) || exit 1
-        [[ $spec =~ -F\ ([^ ]+) ]] || exit 1
+        registered=$(complete -p kestrin-cli) || exit 1
+        [[ $registered =~ -F\ ([^ ]+) ]] || exit 1
         line=${2//=/ = }
         read -ra COMP_WORDS <<<"$line"
         [[ $line == *" " ]] && COMP_WORDS+=("")
