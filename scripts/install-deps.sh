@@ -10,6 +10,9 @@ packages=(
     libgcrypt20-dev nettle-dev
     xvfb xauth xdotool
     time
+    help2man groff-base man-db bash-completion file
+    desktop-file-utils appstream libglib2.0-bin shared-mime-info
+    dpkg-dev lintian mmdebstrap
 )
 
 missing=()
