@@ -90,19 +90,7 @@ fi
 
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-work=$(mktemp -d)
-# cpack writes BUILD/install_manifest.txt; the one a user's own installation left there stays.
-manifest=$build/install_manifest.txt
-[[ -f $manifest ]] && cp -p "$manifest" "$work/manifest.kept"
-finish() {
-    if [[ -f $work/manifest.kept ]]; then
-        cp -p "$work/manifest.kept" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
-    rm -rf "$work"
-}
-trap finish EXIT
+source scripts/install-work.sh "$build"
 
 cmake --build "$build" --target kestrin kestrin-cli installed_data
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||

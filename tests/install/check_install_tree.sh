@@ -14,20 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 export LC_ALL=C
 
-work=$(mktemp -d)
-# Installing writes BUILD/install_manifest.txt; the one a user's own installation left there
-# stays as it was.
-manifest=$build/install_manifest.txt
-[[ -f $manifest ]] && cp -p "$manifest" "$work/manifest.kept"
-finish() {
-    if [[ -f $work/manifest.kept ]]; then
-        cp -p "$work/manifest.kept" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
-    rm -rf "$work"
-}
-trap finish EXIT
+source "$source_dir/scripts/install-work.sh" "$build"
 root=$work/root
 usr=$root/usr
 id=org.morvantis.Kestrin
