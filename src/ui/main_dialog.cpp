@@ -7,15 +7,25 @@
 #include "platform/qt/dialog_template.h"
 #include "platform/qt/qt_code_page.h"
 #include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/queued_notifier.h"
 #include "platform/qt/resource_table.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
+#include "ui/dialog_texts.h"
+#include "ui/progress_dialog.h"
 #include "ui/resource.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace kestrin {
 
@@ -23,6 +33,55 @@ namespace {
 
 // The input limit of the password field; the 6..32 rule is the commands' own.
 constexpr int kPasswordFieldLimit = 35;
+
+// A run that lasts longer than this gets its progress window; shorter ones end unseen.
+constexpr std::chrono::milliseconds kProgressDelay{300};
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// While it lives, the window takes no input from the user: no clicks, keys, shortcuts, menus
+// or drops reach it or its controls. It still paints, and its close box still asks to close.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget& window) : m_window(window) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~InputBlocker() override { QApplication::instance()->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd: {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                return widget != nullptr && widget->window() == &m_window;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    QWidget& m_window;
+};
 
 }  // namespace
 
@@ -124,17 +183,97 @@ void CFileCoderDlg::RunBatch(Command command) {
         RefusePassword(refusal->caption, refusal->text);
         return;
     }
-    CodingBatch batch;
-    CodingOptions options;
-    options.batch = &batch;
-    for (const std::string& path : SplitFileList(m_fileNames)) {
-        if (command == Command::Encode)
-            EncodeFile(path, m_password, m_notifier, options);
-        else
-            DecodeFile(path, m_password, m_notifier, options);
+    std::vector<BatchItem> items = PlanBatch(command, SplitFileList(m_fileNames));
+    if (const std::optional<Question> question = QuestionFor(command, items)) {
+        const QMessageBox::StandardButton answer = QtNotifier::Ask(
+            this, question->caption, question->text, question->details,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::No)
+            std::erase_if(items, [](const BatchItem& item) { return item.risk != Risk::None; });
+    }
+    switch (RunCoding(command, std::move(items))) {
+        case RunEnd::Done:
+            break;
+        case RunEnd::Stopped:
+            // The user stopped the batch: it did not complete, so there is no completion box
+            // and the commands stay available for another try.
+            return;
+        case RunEnd::Closing:
+            CDialog::OnCancel();
+            return;
     }
     m_notifier.information(texts.doneCaption, texts.doneText);
     SetCommandsAvailable(false);
+}
+
+CFileCoderDlg::RunEnd CFileCoderDlg::RunCoding(Command command, std::vector<BatchItem> items) {
+    m_closeRequested = false;
+    QueuedNotifier notifier(this, m_notifier);
+    QEventLoop loop;
+    CodingRun run(command, std::move(items), m_password, notifier, [&loop] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    m_run = &run;
+
+    CProgressDlg progress(command, this);
+    connect(&progress, &CProgressDlg::StopAsked, this, [&run] { run.RequestStop(); });
+    QElapsedTimer clock;
+    clock.start();
+    const auto update = [&] {
+        const CodingRun::State state = run.Snapshot();
+        const std::vector<BatchItem>& all = run.Items();
+        const std::string& path =
+            all.empty() ? std::string() : all[std::min(state.file, all.size() - 1)].path;
+        progress.Update(state, path, static_cast<double>(clock.elapsed()) / 1000.0);
+    };
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    connect(&showTimer, &QTimer::timeout, this, [&] {
+        update();
+        progress.show();
+    });
+    QTimer updateTimer;
+    connect(&updateTimer, &QTimer::timeout, this, update);
+    showTimer.start(kProgressDelay);
+    updateTimer.start(kProgressInterval);
+
+    const InputBlocker blocker(*this);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    run.Start();
+    loop.exec();
+    QApplication::restoreOverrideCursor();
+    m_run = nullptr;
+    progress.hide();
+    if (m_closeRequested)
+        return RunEnd::Closing;
+    return run.Stopped() ? RunEnd::Stopped : RunEnd::Done;
+}
+
+void CFileCoderDlg::OnCancel() {
+    if (m_run == nullptr) {
+        CDialog::OnCancel();
+        return;
+    }
+    if (m_closeRequested)
+        return;
+    const QMessageBox::StandardButton answer =
+        QtNotifier::Ask(this, FromView(kStopAndCloseCaption), FromView(kStopAndCloseText), {},
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    if (m_run == nullptr) {
+        CDialog::OnCancel();
+        return;
+    }
+    m_closeRequested = true;
+    m_run->RequestStop();
+}
+
+void CFileCoderDlg::OnOK() {
+    if (m_run == nullptr)
+        CDialog::OnOK();
 }
 
 void CFileCoderDlg::RefusePassword(std::string_view caption, std::string_view text) {

@@ -10,6 +10,7 @@ inline constexpr int IDS_ABOUT_ENTRY    = 101;
 inline constexpr int IDD_MAIN           = 102;
 inline constexpr int IDD_CHECKSUMS      = 132;
 inline constexpr int IDR_MAINICON       = 133;
+inline constexpr int IDD_PROGRESS       = 134;
 inline constexpr int IDC_PASSWORD       = 1001;
 inline constexpr int IDC_ENCODE         = 1002;
 inline constexpr int IDC_DECODE         = 1003;
@@ -18,6 +19,7 @@ inline constexpr int IDC_BROWSE         = 1005;
 inline constexpr int IDC_PASSWORD_AGAIN = 1006;
 inline constexpr int IDC_CHECKSUM       = 1007;
 inline constexpr int IDC_CHECKSUM_LIST  = 1008;
+inline constexpr int IDC_PROGRESS_BAR   = 1009;
 inline constexpr int IDM_ABOUT          = 0x0010;
 // System commands of the window manager that reach OnSysCommand.
 inline constexpr int SC_CLOSE           = 0xF060;
