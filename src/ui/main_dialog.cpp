@@ -325,7 +325,7 @@ void CFileCoderDlg::OnChecksum() {
         m_notifier.warning(kChecksumCaption, kNoFileNamesText);
         return;
     }
-    CChecksumDlg checksums(this);
+    CChecksumDlg checksums(this, m_chooser.get());
     checksums.m_fileNames = m_fileNames;
     checksums.DoModal();
 }

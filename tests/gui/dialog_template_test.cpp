@@ -5,6 +5,7 @@
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/progress_dialog.h"
 #include "ui/resource.h"
 #include "version.h"
 
@@ -39,9 +40,15 @@ TEST(DialogTemplates, CarryTheIdentifiersOfTheCode) {
         {"IDC_CHECKSUM", IDC_CHECKSUM},
         {"IDC_CHECKSUM_LIST", IDC_CHECKSUM_LIST},
         {"IDOK", IDOK},
+        {"IDCANCEL", IDCANCEL},
+        {"IDD_PROGRESS", IDD_PROGRESS},
+        {"IDC_PROGRESS_BAR", IDC_PROGRESS_BAR},
+        {"IDC_CHECKSUM_PROGRESS", IDC_CHECKSUM_PROGRESS},
+        {"IDC_STOP", IDC_STOP},
+        {"IDC_SAVE", IDC_SAVE},
     };
-    for (const char* path :
-         {":/dialogs/idd_main.json", ":/dialogs/idd_about.json", ":/dialogs/idd_checksums.json"}) {
+    for (const char* path : {":/dialogs/idd_main.json", ":/dialogs/idd_about.json",
+                             ":/dialogs/idd_checksums.json", ":/dialogs/idd_progress.json"}) {
         SCOPED_TRACE(path);
         const DialogTemplate t = LoadDialogTemplate(path);
         EXPECT_EQ(t.id, expected.at(t.name));
@@ -185,6 +192,7 @@ TEST(DialogTemplates, EveryControlHasAnAccessibleName) {
     CFileCoderDlg main(std::make_unique<test::ScriptedChooser>());
     CAboutBox about;
     CChecksumDlg checksums;
+    CProgressDlg progress(Command::Encode, nullptr);
     const std::map<QString, QString> expected = {
         {"IDC_FILE_NAMES", "File name(s)"},
         {"IDC_BROWSE", "Browse…"},
@@ -195,7 +203,7 @@ TEST(DialogTemplates, EveryControlHasAnAccessibleName) {
         {"IDOK", "Exit"},
         {"IDC_CHECKSUM", "Checksum"},
     };
-    for (QDialog* dialog : std::initializer_list<QDialog*>{&main, &about, &checksums}) {
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&main, &about, &checksums, &progress}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         int controls = 0;
         for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
