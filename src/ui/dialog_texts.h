@@ -64,6 +64,8 @@ inline constexpr std::string_view kProgramDescription =
     "Encodes and decodes files under a password with GOST 28147-89 in cipher-feedback mode,\n"
     "and shows their GOST R 34.11-94 checksums, in a dialog. The files given start in its\n"
     "list, and the file chooser does not open by itself.";
+inline constexpr std::string_view kHelpOptionText = "Display this help and exit.";
+inline constexpr std::string_view kVersionOptionText = "Output version information and exit.";
 inline constexpr std::string_view kFilesArgument = "FILE";
 inline constexpr std::string_view kFilesArgumentText = "Files to put in the list.";
 inline constexpr std::string_view kCopyrightText = "Copyright (C) 2026 The Kestrin developers";

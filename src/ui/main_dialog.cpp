@@ -17,12 +17,19 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -108,6 +115,11 @@ CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* pare
     route(IDC_BROWSE, &CFileCoderDlg::OnBrowse);
     route(IDC_DECODE, &CFileCoderDlg::OnDecode);
     route(IDC_CHECKSUM, &CFileCoderDlg::OnChecksum);
+    setAcceptDrops(true);
+    for (int id : {IDC_FILE_NAMES, IDC_PASSWORD, IDC_PASSWORD_AGAIN}) {
+        if (QWidget* field = FindControl(*this, id))
+            field->installEventFilter(this);
+    }
     // textChanged comes from typing and from a show-direction write alike, as EN_CHANGE does.
     if (auto* fileNames = qobject_cast<QLineEdit*>(FindControl(*this, IDC_FILE_NAMES)))
         connect(fileNames, &QLineEdit::textChanged, this, &CFileCoderDlg::OnChangeFileNames);
@@ -141,6 +153,11 @@ bool CFileCoderDlg::OnInitDialog() {
 
     setWindowIcon(m_hIcon);
 
+    // Files given at start take the place of the first choice.
+    if (!m_startFiles.empty()) {
+        TakeFilesFromOutside(m_startFiles);
+        return false;
+    }
     // Posted, not called: the chooser opens once the dialog is on screen.
     if (auto* browse = qobject_cast<QPushButton*>(FindControl(*this, IDC_BROWSE)))
         QMetaObject::invokeMethod(browse, &QPushButton::click, Qt::QueuedConnection);
@@ -307,8 +324,12 @@ void CFileCoderDlg::OnBrowse() {
     const std::optional<std::vector<std::string>> chosen = m_chooser->ChooseFiles();
     if (!chosen || chosen->empty())
         return;
+    TakeFiles(*chosen);
+}
+
+void CFileCoderDlg::TakeFiles(const std::vector<std::string>& paths) {
     std::string list;
-    for (const std::string& path : *chosen) {
+    for (const std::string& path : paths) {
         if (!list.empty())
             list += ';';
         list += path;
@@ -317,6 +338,62 @@ void CFileCoderDlg::OnBrowse() {
     UpdateData(false);
     SetCommandsAvailable(true);
     FocusPassword();
+}
+
+void CFileCoderDlg::SetStartFiles(const std::vector<std::string>& paths) {
+    m_startFiles = paths;
+}
+
+// Files that come from elsewhere than the chooser are taken as a choice is: by their full
+// paths, with the folder of the first one as the current directory, where copies go.
+void CFileCoderDlg::TakeFilesFromOutside(const std::vector<std::string>& paths) {
+    std::vector<std::string> absolute;
+    for (const std::string& path : paths) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+        absolute.push_back(QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString());
+    }
+    if (absolute.empty())
+        return;
+    (void)QDir::setCurrent(
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(absolute.front()))).absolutePath());
+    TakeFiles(absolute);
+}
+
+bool CFileCoderDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The fields would take a drop of files as text (their URLs); the dialog takes it instead.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+        event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() != nullptr && drop->mimeData()->hasUrls()) {
+            if (event->type() == QEvent::Drop)
+                dropEvent(drop);
+            else
+                drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return CDialog::eventFilter(watched, event);
+}
+
+void CFileCoderDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CFileCoderDlg::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) {
+            m_notifier.warning(kDropCaption, (std::string(kDropRefusedText) +
+                                              url.toDisplayString().toStdString()));
+            return;
+        }
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    TakeFilesFromOutside(paths);
 }
 
 void CFileCoderDlg::OnChecksum() {

@@ -37,6 +37,10 @@ public:
     // The window-menu commands; the dialog offers them in the context menu of its background.
     void OnSysCommand(unsigned id, std::intptr_t param);
 
+    // Files to put in the list when the dialog opens, instead of opening the chooser; taken as
+    // a choice is (by full path, their folder the current directory). Before the first show.
+    void SetStartFiles(const std::vector<std::string>& paths);
+
     void OnEncode();
     void OnBrowse();
     void OnDecode();
@@ -64,6 +68,11 @@ protected:
     bool OnInitDialog() override;
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Local files dropped anywhere on the dialog, its fields included, replace the list as a
+    // choice does; a drop of anything else is refused with a message.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class RunEnd { Done, Stopped, Closing };
@@ -73,12 +82,17 @@ private:
     // once the run has lasted kProgressDelay; returns when the worker is done.
     RunEnd RunCoding(Command command, std::vector<BatchItem> items);
     void RefusePassword(std::string_view caption, std::string_view text);
+    // A choice: the list becomes `paths` joined by ";", the commands available, the focus in
+    // the password field.
+    void TakeFiles(const std::vector<std::string>& paths);
+    void TakeFilesFromOutside(const std::vector<std::string>& paths);
     void SetCommandsAvailable(bool available);
     void FocusPassword();
 
     std::unique_ptr<FileChooser> m_chooser;
     QtNotifier m_notifier;
     QMenu* m_systemMenu = nullptr;
+    std::vector<std::string> m_startFiles;
     CodingRun* m_run = nullptr;  // the batch in work
     bool m_closeRequested = false;
 };
