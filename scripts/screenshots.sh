@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the real windows (main dialog, About box, checksums window with rows, a warning box)
-# into docs/*.png with a Release build of the test helpers.
+# Draws the real windows (main dialog, the question before files are replaced, the progress
+# window, checksums window with rows, About box, a warning box) into docs/*.png with a Release
+# build of the test helpers.
 #   scripts/screenshots.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."

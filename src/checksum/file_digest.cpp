@@ -181,12 +181,16 @@ int HashFile(const std::string& path, Digest& digest, HashFailure* why, Progress
     return 0;
 }
 
-std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths, Progress* progress) {
+std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths, Progress* progress,
+                                    const ChecksumReady& ready) {
     std::vector<FileChecksum> results(paths.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
             results[i].result = HashFile(paths[i], results[i].digest, &results[i].why, progress);
+            if (ready)
+                ready(i, results[i]);
+        }
     };
     const std::size_t helpers = paths.size() < 2 ? 0 : WorkerThreadCount() - 1;
     std::vector<std::jthread> threads;  // joined on every way out

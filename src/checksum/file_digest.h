@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,18 @@ struct FileChecksum {
     HashFailure why;  // when the result is -1
 };
 
+// Told that result `index` of HashFiles is final, on the thread that hashed it, as soon as
+// it is; for each index once, in no particular order, and all before HashFiles returns.
+using ChecksumReady = std::function<void(std::size_t index, const FileChecksum& checksum)>;
+
 // HashFile for every path of `paths`, the files shared out over WorkerThreadCount() threads,
 // the calling one included (it alone when no other thread starts); result i belongs to
 // paths[i]. `progress`, when given, goes to every HashFile; once it asks to stop, the files not
-// yet done get -1 (why.stopped). Cannot fail beyond what HashFile reports per file.
+// yet done get -1 (why.stopped). `ready`, when given, is told of each result as it is done.
+// Cannot fail beyond what HashFile reports per file.
 [[nodiscard]] std::vector<FileChecksum> HashFiles(const std::vector<std::string>& paths,
-                                                  Progress* progress = nullptr);
+                                                  Progress* progress = nullptr,
+                                                  const ChecksumReady& ready = {});
 
 // "%08lX" eight times, word 7 first, one blank between: 71 characters.
 std::string ChecksumText(const Digest& digest);

@@ -7,9 +7,7 @@
 int main(int argc, char** argv) {
     kestrin::IgnoreFileSizeSignal();
     try {
-        kestrin::CFileCoderApp app(argc, argv);
-        app.InitInstance();
-        return 0;
+        return kestrin::RunDialogProgram(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kestrin: %s\n", e.what());
         return 1;

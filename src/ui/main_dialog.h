@@ -4,6 +4,8 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/file_chooser.h"
 #include "platform/qt/qt_notifier.h"
+#include "ui/batch_plan.h"
+#include "ui/coding_run.h"
 
 #include <QIcon>
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMenu;
 class QPushButton;
@@ -19,6 +22,10 @@ namespace kestrin {
 
 // The main dialog (template IDD_MAIN): the File list, the password typed twice, and the
 // Encode, Decode, Checksum and browse commands. Once shown it opens the file chooser by itself.
+// Encode and Decode ask before they replace existing files or decode files in place, and code
+// on a worker thread: the handler returns when the batch has ended, while the dialog keeps
+// painting, takes no input and shows a progress window with Cancel. m_password is lower-cased
+// by the worker, which alone touches it during the batch.
 class CFileCoderDlg : public CDialog {
     Q_OBJECT
 public:
@@ -30,6 +37,10 @@ public:
     // The window-menu commands; the dialog offers them in the context menu of its background.
     void OnSysCommand(unsigned id, std::intptr_t param);
 
+    // Files to put in the list when the dialog opens, instead of opening the chooser; taken as
+    // a choice is (by full path, their folder the current directory). Before the first show.
+    void SetStartFiles(const std::vector<std::string>& paths);
+
     void OnEncode();
     void OnBrowse();
     void OnDecode();
@@ -38,6 +49,12 @@ public:
 
     // The notices of the commands and of the single-file operations they run.
     [[nodiscard]] Notifier& GetNotifier() { return m_notifier; }
+
+    // Escape and the close box: end the dialog; during a batch, ask whether to stop it, and
+    // if so end the dialog once the batch has stopped.
+    void OnCancel() override;
+    // Exit: as the base's, but not during a batch.
+    void OnOK() override;
 
     QPushButton* m_encodeButton = nullptr;
     QPushButton* m_decodeButton = nullptr;
@@ -51,16 +68,33 @@ protected:
     bool OnInitDialog() override;
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Local files dropped anywhere on the dialog, its fields included, replace the list as a
+    // choice does; a drop of anything else is refused with a message.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class RunEnd { Done, Stopped, Closing };
+
     void RunBatch(Command command);
+    // Runs `items` on a worker while the dialog takes no input, showing the progress window
+    // once the run has lasted kProgressDelay; returns when the worker is done.
+    RunEnd RunCoding(Command command, std::vector<BatchItem> items);
     void RefusePassword(std::string_view caption, std::string_view text);
+    // A choice: the list becomes `paths` joined by ";", the commands available, the focus in
+    // the password field.
+    void TakeFiles(const std::vector<std::string>& paths);
+    void TakeFilesFromOutside(const std::vector<std::string>& paths);
     void SetCommandsAvailable(bool available);
     void FocusPassword();
 
     std::unique_ptr<FileChooser> m_chooser;
     QtNotifier m_notifier;
     QMenu* m_systemMenu = nullptr;
+    std::vector<std::string> m_startFiles;
+    CodingRun* m_run = nullptr;  // the batch in work
+    bool m_closeRequested = false;
 };
 
 }  // namespace kestrin

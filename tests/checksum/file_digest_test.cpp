@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <vector>
 
 #include "support/nettle_gosthash.h"
 #include "support/published_vectors.h"
@@ -154,6 +156,33 @@ TEST_F(FileDigest, SeveralFilesAreHashedWithResultsInListOrder) {
         EXPECT_EQ(results[i].digest, expected) << paths[i];
     }
     EXPECT_TRUE(HashFiles({}).empty());
+}
+
+TEST_F(FileDigest, EachResultIsToldOnceAsItIsDone) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < 7; ++i) {
+        paths.push_back(m_dir / std::to_string(i));
+        test::WriteFileBytes(paths.back(), test::PseudoRandomBytes(i * 70'001, i));
+    }
+    paths.insert(paths.begin() + 2, m_dir / "missing");
+    std::mutex mutex;
+    std::vector<int> told(paths.size(), 0);
+    std::vector<FileChecksum> seen(paths.size());
+    const std::vector<FileChecksum> results =
+        HashFiles(paths, nullptr, [&](std::size_t index, const FileChecksum& checksum) {
+            const std::lock_guard lock(mutex);
+            ASSERT_LT(index, paths.size());
+            ++told[index];
+            seen[index] = checksum;
+        });
+    ASSERT_EQ(results.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(told[i], 1);
+        EXPECT_EQ(seen[i].result, results[i].result);
+        EXPECT_EQ(seen[i].digest, results[i].digest);
+    }
+    EXPECT_EQ(results[2].result, -1);
 }
 
 }  // namespace

@@ -1,20 +1,30 @@
 #include "ui/checksum_dialog.h"
 
+#include "cli/run_cli.h"
+
 #include "gui_test_support.h"
 #include "support/test_support.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -55,7 +65,7 @@ protected:
     test::CurrentDirGuard m_cwd;
 };
 
-TEST_F(ChecksumWindow, ListsReadablePathsInListOrderBeforeItIsFirstShown) {
+TEST_F(ChecksumWindow, ListsReadablePathsInListOrder) {
     struct Case {
         std::string list;
         Rows rows;
@@ -75,23 +85,203 @@ TEST_F(ChecksumWindow, ListsReadablePathsInListOrderBeforeItIsFirstShown) {
         dialog.m_fileNames = c.list;
         dialog.show();
         ASSERT_NE(dialog.m_list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
         EXPECT_EQ(RowsOf(*dialog.m_list), c.rows);
         dialog.FillList();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
         EXPECT_EQ(RowsOf(*dialog.m_list), c.rows) << "a second fill does not double the rows";
     }
 }
 
-TEST_F(ChecksumWindow, HasTwoColumnsOfFixedPixelWidths) {
+// The checksum column once hid the last group of digits behind its 450 pixels.
+TEST_F(ChecksumWindow, HasTwoColumnsTheSecondWideEnoughForTheWholeChecksum) {
     CChecksumDlg dialog;
+    dialog.m_fileNames = P("abc.txt");
     dialog.show();
     ASSERT_NE(dialog.m_list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
     EXPECT_EQ(dialog.windowTitle(), "Checksums");
     ASSERT_EQ(dialog.m_list->columnCount(), 2);
     EXPECT_EQ(dialog.m_list->headerItem()->text(0), "File Name");
     EXPECT_EQ(dialog.m_list->headerItem()->text(1), "Checksum");
     EXPECT_EQ(dialog.m_list->columnWidth(0), 200);
-    EXPECT_EQ(dialog.m_list->columnWidth(1), 450);
+    EXPECT_GE(dialog.m_list->columnWidth(1), 450);
+    // What the row shows, in the list's font, and the margins a view puts around a text.
+    const int margins = 2 * (dialog.m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (const std::string& text : {kAbc, kEmpty,
+                                    std::string("DDDDDDDD DDDDDDDD DDDDDDDD "
+                                                "DDDDDDDD DDDDDDDD DDDDDDDD "
+                                                "DDDDDDDD DDDDDDDD")}) {
+        EXPECT_GT(
+            dialog.m_list->columnWidth(1),
+            dialog.m_list->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + margins)
+            << text;
+    }
+    // The window opens wide enough to show both columns whole, or as wide as the screen.
+    const int room = dialog.screen()->availableGeometry().width();
+    EXPECT_TRUE(dialog.m_list->viewport()->width() >=
+                    dialog.m_list->columnWidth(0) + dialog.m_list->columnWidth(1) ||
+                dialog.frameGeometry().width() >= room)
+        << dialog.m_list->viewport()->width() << " " << room;
     EXPECT_FALSE(dialog.m_list->isSortingEnabled());
+}
+
+// What kestrin-cli makes of a checksum list: its exit status and what it printed.
+struct Check {
+    int status;
+    std::string out;
+};
+Check CheckWithCli(const std::string& listPath) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    const char* argv[] = {"kestrin-cli", "checksum", "--check", listPath.c_str()};
+    const int status = RunCli(4, argv, CliStreams{in, out, err, ""});
+    return {status, out.str() + err.str()};
+}
+
+// "checksum  path" lines, the checksum as 64 lower-case digits (rhash's, as above).
+std::string Line(const std::string& grouped, const std::string& path) {
+    std::string line;
+    for (const char c : grouped) {
+        if (c != ' ')
+            line += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return line + "  " + path + "\n";
+}
+
+// A file of `size` bytes that takes no room: hashing it lasts.
+void MakeSparse(const std::string& path, uintmax_t size) {
+    test::WriteFileBytes(path, {});
+    std::filesystem::resize_file(path, size);
+}
+
+TEST_F(ChecksumWindow, RowsAndLinesCanBeCopiedAndSavedForKestrinCliToCheck) {
+    test::ScriptedChooser chooser;
+    CChecksumDlg dialog(nullptr, &chooser);
+    dialog.m_fileNames = P("abc.txt") + ";missing;" + P("m32") + ";" + P("empty");
+    test::ModalAnswerer answerer;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
+    ASSERT_EQ(dialog.m_list->topLevelItemCount(), 3);
+
+    // Ctrl+C copies the selected rows, in list order.
+    dialog.m_list->setFocus();
+    dialog.m_list->topLevelItem(2)->setSelected(true);
+    dialog.m_list->topLevelItem(0)->setSelected(true);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(dialog.m_list, Qt::Key_C, Qt::ControlModifier);
+    const std::string selected = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(selected, Line(kAbc, P("abc.txt")) + Line(kEmpty, P("empty")));
+
+    // The context menu's Copy all copies every row.
+    QApplication::clipboard()->clear();
+    auto* copyAll = dialog.findChild<QAction*>("copyAllAction");
+    ASSERT_NE(copyAll, nullptr);
+    copyAll->trigger();
+    const std::string all = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(all,
+              Line(kAbc, P("abc.txt")) + Line(kMessage32, P("m32")) + Line(kEmpty, P("empty")));
+    test::WriteFileBytes(P("copied.txt"), test::BytesOf(all));
+    const Check copied = CheckWithCli(P("copied.txt"));
+    EXPECT_EQ(copied.status, 0) << copied.out;
+    EXPECT_EQ(copied.out, P("abc.txt") + ": OK\n" + P("m32") + ": OK\n" + P("empty") + ": OK\n");
+
+    // Save… writes the same lines to the file the chooser names.
+    chooser.saveAnswers.push_back(P("saved.sums"));
+    auto* save = qobject_cast<QPushButton*>(FindControl(dialog, IDC_SAVE));
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(chooser.suggestedNames, std::vector<std::string>{"checksums.txt"});
+    EXPECT_EQ(test::ReadFileBytes(P("saved.sums")), test::BytesOf(all));
+    EXPECT_EQ(CheckWithCli(P("saved.sums")).status, 0);
+    // A file that changed since fails the check, as it should.
+    test::WriteFileBytes(P("m32"), test::BytesOf("changed"));
+    EXPECT_EQ(CheckWithCli(P("saved.sums")).status, 1);
+
+    // A save that cannot be written says so.
+    chooser.saveAnswers.push_back(P("folder"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    const auto boxes = answerer.TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Checksums");
+    EXPECT_EQ(boxes[0].text.toStdString(), "Error write file " + P("folder"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+}
+
+TEST_F(ChecksumWindow, OpensAtOnceFillsAsFilesAreDoneAndCancelLeavesTheRestOut) {
+    MakeSparse(P("big"), 20'000'000'000);
+    CChecksumDlg dialog;
+    dialog.m_fileNames = "abc.txt;big;m32";
+    dialog.show();
+    EXPECT_TRUE(dialog.Filling()) << "the window is up before the files are hashed";
+    auto* progress = qobject_cast<QProgressBar*>(FindControl(dialog, IDC_CHECKSUM_PROGRESS));
+    auto* stop = qobject_cast<QPushButton*>(FindControl(dialog, IDC_STOP));
+    auto* save = qobject_cast<QPushButton*>(FindControl(dialog, IDC_SAVE));
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_FALSE(save->isEnabled());
+    // abc.txt is listed while big is still being hashed; m32 waits for big, to keep the order.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_list->topLevelItemCount() == 1; }, 5000));
+    EXPECT_TRUE(dialog.Filling());
+    EXPECT_EQ(RowsOf(*dialog.m_list), (Rows{{"abc.txt", kAbc}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, 5000));
+    EXPECT_EQ(progress->format(), "1 of 3 files");
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
+    EXPECT_EQ(RowsOf(*dialog.m_list), (Rows{{"abc.txt", kAbc}, {"m32", kMessage32}}))
+        << "big was stopped; m32 was hashed";
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST_F(ChecksumWindow, ClosingWhileItFillsStopsTheHashing) {
+    MakeSparse(P("big"), 20'000'000'000);
+    CChecksumDlg dialog;
+    dialog.m_fileNames = "big";
+    dialog.show();
+    ASSERT_TRUE(dialog.Filling());
+    QTest::keyClick(dialog.m_list, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.Filling());
+}
+
+TEST_F(ChecksumWindow, LongPathsAreShortenedInTheMiddleWithTheWholePathAsTooltip) {
+    const std::string deep = P(std::string(120, 'd') + "/" + std::string(60, 'e') + ".txt");
+    std::filesystem::create_directory(P(std::string(120, 'd')));
+    test::WriteFileBytes(deep, test::BytesOf("abc"));
+    CChecksumDlg dialog;
+    dialog.m_fileNames = deep;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
+    ASSERT_EQ(dialog.m_list->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.m_list->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(dialog.m_list->topLevelItem(0)->text(0).toStdString(), deep);
+    EXPECT_EQ(dialog.m_list->topLevelItem(0)->toolTip(0).toStdString(), deep);
+    EXPECT_GT(dialog.m_list->fontMetrics().horizontalAdvance(QString::fromStdString(deep)),
+              dialog.m_list->columnWidth(0))
+        << "the path does not fit, so the view shortens it";
+}
+
+TEST_F(ChecksumWindow, CanBeResizedAndItsControlsFollow) {
+    CChecksumDlg dialog;
+    dialog.show();
+    const QSize start = dialog.size();
+    EXPECT_EQ(dialog.minimumSize().height(), start.height());
+    EXPECT_GT(dialog.maximumSize().width(), start.width());
+    const QRect list = dialog.m_list->geometry();
+    QWidget* ok = FindControl(dialog, IDOK);
+    QWidget* save = FindControl(dialog, IDC_SAVE);
+    const QRect okAt = ok->geometry(), saveAt = save->geometry();
+    dialog.resize(start + QSize(200, 100));
+    EXPECT_EQ(dialog.m_list->geometry(), list.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(ok->geometry(), okAt.translated(100, 100)) << "centred under the list";
+    EXPECT_EQ(save->geometry(), saveAt.translated(200, 100)) << "at the right edge";
 }
 
 TEST_F(ChecksumWindow, ChecksumButtonOpensItOverTheListWithoutTouchingTheFields) {
@@ -122,8 +312,10 @@ TEST_F(ChecksumWindow, ChecksumButtonOpensItOverTheListWithoutTouchingTheFields)
     Rows rows;
     answerer.OnDialog([&rows](QDialog* d) {
         auto* window = qobject_cast<CChecksumDlg*>(d);
-        if (window != nullptr && window->m_list != nullptr)
+        if (window != nullptr && window->m_list != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Filling(); }, 5000));
             rows = RowsOf(*window->m_list);
+        }
         d->accept();
     });
     QTest::mouseClick(checksum, Qt::LeftButton);

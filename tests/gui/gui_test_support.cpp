@@ -17,31 +17,52 @@ std::vector<BoxRecord> ModalAnswerer::TakeBoxes() {
 }
 
 void ModalAnswerer::Poll() {
+    // A handler that waits runs event loops of its own, in which this timer fires again.
+    if (m_polling)
+        return;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible())
         return;
+    m_polling = true;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (!m_boxHandlers.empty()) {
+            auto handler = std::move(m_boxHandlers.front());
+            m_boxHandlers.pop_front();
+            handler(box);
+        }
         const QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
-        m_boxes.push_back({box->windowTitle(), box->text(), box->icon(),
-                           static_cast<int>(box->buttons().size()),
-                           m_expectedOwner == nullptr || owner == m_expectedOwner});
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
+        BoxRecord record{box->windowTitle(),
+                         box->text(),
+                         box->icon(),
+                         static_cast<int>(box->buttons().size()),
+                         m_expectedOwner == nullptr || owner == m_expectedOwner,
+                         box->detailedText()};
+        if (box->standardButtons() == QMessageBox::Ok) {
+            box->button(QMessageBox::Ok)->click();
+        } else if (!m_answers.empty() && box->button(m_answers.front()) != nullptr) {
+            record.answer = m_answers.front();
+            m_answers.pop_front();
+            box->button(record.answer)->click();
+        } else {
+            record.answer = QMessageBox::Escape;
             box->reject();
+        }
+        m_boxes.push_back(record);
+        m_polling = false;
         return;
     }
     auto* dialog = qobject_cast<QDialog*>(modal);
-    if (dialog == nullptr)
-        return;
-    if (m_handlers.empty()) {
-        ++m_unexpected;
-        dialog->reject();
-        return;
+    if (dialog != nullptr) {
+        if (m_handlers.empty()) {
+            ++m_unexpected;
+            dialog->reject();
+        } else {
+            auto handler = std::move(m_handlers.front());
+            m_handlers.pop_front();
+            handler(dialog);
+        }
     }
-    auto handler = std::move(m_handlers.front());
-    m_handlers.pop_front();
-    handler(dialog);
+    m_polling = false;
 }
 
 std::optional<std::vector<std::string>> ScriptedChooser::ChooseFiles() {
@@ -53,6 +74,17 @@ std::optional<std::vector<std::string>> ScriptedChooser::ChooseFiles() {
     if (answer.empty())
         return std::nullopt;
     return std::optional<std::vector<std::string>>(std::move(answer));
+}
+
+std::optional<std::string> ScriptedChooser::ChooseSaveFile(const std::string& suggestedName) {
+    suggestedNames.push_back(suggestedName);
+    if (saveAnswers.empty())
+        return std::nullopt;
+    std::string answer = std::move(saveAnswers.front());
+    saveAnswers.pop_front();
+    if (answer.empty())
+        return std::nullopt;
+    return answer;
 }
 
 void TypeText(QWidget* widget, const QString& text) {

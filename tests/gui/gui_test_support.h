@@ -24,20 +24,31 @@ struct BoxRecord {
     QMessageBox::Icon icon;
     int buttonCount;
     bool ownedByExpected;  // its parent window is the window the test expects
+    QString details = {};  // the text behind the details button
+    QMessageBox::StandardButton answer = QMessageBox::Ok;  // the button the test pressed
 };
 
 // Watches for modal windows while any event loop runs and answers them, so no modal loop
-// blocks a test: a message box is recorded and closed with its button; any other dialog goes
-// to the next handler the test queued (which must close it), or is rejected and counted.
+// blocks a test. A message box is recorded and closed: a box with a single OK button with OK,
+// any other (a question) with the next answer the test queued, or with Escape when none is
+// left; before that, the next box handler the test queued sees it. Any other dialog goes to
+// the next dialog handler the test queued (which must close it), or is rejected and counted.
+// A dialog that is not modal (a progress window) is left alone.
 class ModalAnswerer : public QObject {
 public:
     explicit ModalAnswerer(const QWidget* expectedOwner = nullptr);
     void OnDialog(std::function<void(QDialog*)> handler) {
         m_handlers.push_back(std::move(handler));
     }
+    // Runs `handler` on the next message box while it is up, before it is answered.
+    void OnBox(std::function<void(QMessageBox*)> handler) {
+        m_boxHandlers.push_back(std::move(handler));
+    }
+    void Answer(QMessageBox::StandardButton button) { m_answers.push_back(button); }
     [[nodiscard]] std::vector<BoxRecord> TakeBoxes();
     [[nodiscard]] int UnexpectedDialogs() const { return m_unexpected; }
     [[nodiscard]] std::size_t PendingHandlers() const { return m_handlers.size(); }
+    [[nodiscard]] std::size_t PendingAnswers() const { return m_answers.size(); }
     void ClearHandlers() { m_handlers.clear(); }
 
 private:
@@ -47,16 +58,23 @@ private:
     QTimer m_timer;
     std::vector<BoxRecord> m_boxes;
     std::deque<std::function<void(QDialog*)>> m_handlers;
+    std::deque<std::function<void(QMessageBox*)>> m_boxHandlers;
+    std::deque<QMessageBox::StandardButton> m_answers;
     int m_unexpected = 0;
+    bool m_polling = false;
 };
 
 // A file chooser that gives the answers a test scripted, in order; an empty answer, or none
-// left, is a cancel.
+// left, is a cancel. Open and save choosers have their own answers.
 class ScriptedChooser : public FileChooser {
 public:
     [[nodiscard]] std::optional<std::vector<std::string>> ChooseFiles() override;
+    [[nodiscard]] std::optional<std::string> ChooseSaveFile(
+        const std::string& suggestedName) override;
     std::deque<std::vector<std::string>> answers;
     int calls = 0;
+    std::deque<std::string> saveAnswers;
+    std::vector<std::string> suggestedNames;  // one per save chooser run
 };
 
 // Types `text` into `widget` one key at a time, any character (QTest::keyClicks takes only

@@ -1,18 +1,21 @@
 // Saves pictures of the real windows, drawn by Qt from their templates, into the folder given
-// as the first argument: main-dialog.png, about-box.png, checksums.png, warning.png.
+// as the first argument: main-dialog.png, progress.png, question.png, checksums.png,
+// about-box.png, warning.png.
 
-#include "ui/checksum_dialog.h"
 #include "gui_test_support.h"
 #include "platform/qt/qt_notifier.h"
 #include "support/test_support.h"
 #include "ui/about_box.h"
+#include "ui/checksum_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/progress_dialog.h"
 #include "ui/resource.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     const QDir folder(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     kestrin::test::TempDir dir;
     kestrin::test::CurrentDirGuard cwd(dir.Path());
-    for (const char* name : {"report.txt", "photo.jpg"})
+    for (const char* name : {"report.txt", "photo.jpg", "crcopy_report.txt"})
         kestrin::test::WriteFileBytes(dir / name, kestrin::test::BytesOf(name));
     const std::string list = (dir / "report.txt") + ";" + (dir / "photo.jpg");
 
@@ -55,14 +58,43 @@ int main(int argc, char** argv) {
         main.findChild<QLineEdit*>(name)->setText("password");
     ok &= Save(main, folder, "main-dialog.png");
 
+    // The question of an Encode whose copy exists: pictured while it is up, then cancelled.
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        asked = true;
+        ok &= Save(*box, folder, "question.png");
+        box->button(QMessageBox::Cancel)->click();
+    });
+    watch.start(20);
+    main.findChild<QPushButton*>("IDC_ENCODE")->click();
+    watch.stop();
+    ok &= asked;
+
+    // The progress window as a long batch shows it, two seconds into the second of four files.
+    kestrin::CProgressDlg progress(kestrin::Command::Encode, &main);
+    progress.show();
+    kestrin::CodingRun::State state;
+    state.file = 1;
+    state.files = 4;
+    state.bytesDone = 1'640'000'000;
+    state.bytesTotal = 4'000'000'000;
+    progress.Update(state, dir / "photo.jpg", 2.0);
+    ok &= Save(progress, folder, "progress.png");
+    progress.hide();
+
     kestrin::CAboutBox about(&main);
     about.show();
     ok &= Save(about, folder, "about-box.png");
     about.hide();
 
     kestrin::CChecksumDlg checksums(&main);
-    checksums.m_fileNames = list + ";missing.txt";
+    checksums.m_fileNames = list + ";missing.txt;" + (dir / "crcopy_report.txt");
     checksums.show();
+    ok &= QTest::qWaitFor([&] { return !checksums.Filling(); }, 5000);
     ok &= Save(checksums, folder, "checksums.png");
     checksums.hide();
 

@@ -51,6 +51,11 @@ void CDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void CDialog::resizeEvent(QResizeEvent* event) {
+    ReflowControls(*this);
+    QDialog::resizeEvent(event);
+}
+
 void CDialog::reject() {
     OnCancel();
 }

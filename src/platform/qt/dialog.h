@@ -19,7 +19,8 @@ inline constexpr int IDCANCEL = 2;
 //   IDOK button to OnOK. Throws std::runtime_error when the template cannot be loaded;
 // - at the first show, before the window appears, OnInitDialog runs once;
 // - OK ends the dialog through OnOK, while Escape, the close box and reject() end it through
-//   OnCancel.
+//   OnCancel;
+// - a template with a resizable frame keeps its controls placed by their anchors.
 // `owner` is the window that takes no input while the dialog runs; nullptr for none.
 class CDialog : public QDialog {
     Q_OBJECT
@@ -54,6 +55,7 @@ protected:
     virtual bool OnInitDialog();
 
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void reject() override;
 
 private:

@@ -9,9 +9,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <limits>
 #include <stdexcept>
 
 namespace kestrin {
@@ -19,6 +21,11 @@ namespace kestrin {
 namespace {
 
 constexpr const char* kControlIdProperty = "controlId";
+// Where a control stands at the template's size, in pixels, and the edges it follows.
+constexpr const char* kBaseGeometryProperty = "templateGeometry";
+constexpr const char* kAnchorsProperty = "templateAnchors";
+// The client size of the template in pixels, on a dialog that may be resized.
+constexpr const char* kBaseSizeProperty = "templateSize";
 
 [[noreturn]] void Malformed(const QString& path, const char* what) {
     throw std::runtime_error("dialog template " + path.toStdString() + ": " + what);
@@ -45,10 +52,42 @@ QRect RectOf(const QJsonValue& value, const QString& path) {
     return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
 }
 
+Qt::Edges AnchorsOf(const QJsonValue& value, const QString& path) {
+    if (value.isUndefined())
+        return Qt::LeftEdge | Qt::TopEdge;
+    Qt::Edges edges;
+    for (const QString& edge : Strings(value)) {
+        if (edge == "left")
+            edges |= Qt::LeftEdge;
+        else if (edge == "top")
+            edges |= Qt::TopEdge;
+        else if (edge == "right")
+            edges |= Qt::RightEdge;
+        else if (edge == "bottom")
+            edges |= Qt::BottomEdge;
+        else
+            Malformed(path, "an anchor is left, top, right or bottom");
+    }
+    return edges;
+}
+
+// One axis of a control that follows its anchors: `near` and `far` are the anchored edges,
+// `grown` how much the dialog grew along the axis.
+void Follow(int& position, int& length, bool near, bool far, int grown) {
+    if (near && far)
+        length += grown;
+    else if (far)
+        position += grown;
+    else if (!near)
+        position += grown / 2;
+}
+
 QWidget* MakeControl(const ControlTemplate& c, QDialog& dialog, const IconLookup& icons,
                      const QSize& pixels) {
     if (c.kind == "edit") {
         auto* edit = new QLineEdit(&dialog);
+        // Qt's default cuts any text, typed or set, at 32,767 characters.
+        edit->setMaxLength(std::numeric_limits<int>::max());
         edit->setText(c.text);
         if (c.styles.contains("ES_PASSWORD"))
             edit->setEchoMode(QLineEdit::Password);
@@ -80,6 +119,11 @@ QWidget* MakeControl(const ControlTemplate& c, QDialog& dialog, const IconLookup
         list->setUniformRowHeights(true);
         list->header()->setStretchLastSection(false);
         return list;
+    }
+    if (c.kind == "progress") {
+        auto* bar = new QProgressBar(&dialog);
+        bar->setTextVisible(false);
+        return bar;
     }
     return nullptr;
 }
@@ -118,6 +162,9 @@ DialogTemplate LoadDialogTemplate(const QString& path) {
         c.styles = Strings(co["styles"]);
         c.rect = RectOf(co["rect"], path);
         c.icon = co["icon"].toInt();
+        c.buddy = co["buddy"].toString();
+        c.accessibleName = co["accessibleName"].toString();
+        c.anchors = AnchorsOf(co["anchors"], path);
         if (c.name.isEmpty() || c.kind.isEmpty())
             Malformed(path, "a control needs a name and a kind");
         t.controls.push_back(c);
@@ -146,14 +193,13 @@ QRect DialogUnits::Rect(const QRect& units) const {
 }
 
 void BuildDialog(QDialog& dialog, const DialogTemplate& t, const IconLookup& icons) {
-    QFont font(t.fontFace);
-    font.setPointSize(t.fontPoints);
-    font.setStyleHint(QFont::SansSerif);
-    dialog.setFont(font);
     dialog.setWindowTitle(t.caption);
 
-    // A fixed frame with a caption and a close box, without minimise or maximise boxes.
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    // A frame with a caption and a close box, without minimise or maximise boxes.
+    const bool resizable = t.styles.contains("WS_THICKFRAME");
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (!resizable)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
     if (t.styles.contains("WS_CAPTION"))
         flags |= Qt::WindowTitleHint;
     if (t.styles.contains("WS_SYSMENU"))
@@ -161,11 +207,24 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& t, const IconLookup& ico
     dialog.setWindowFlags(flags);
 
     const DialogUnits units(dialog.font());
-    dialog.setFixedSize(units.X(t.size.width()), units.Y(t.size.height()));
+    const QSize size(units.X(t.size.width()), units.Y(t.size.height()));
+    if (resizable) {
+        dialog.setMinimumSize(size);
+        dialog.resize(size);
+        dialog.setProperty(kBaseSizeProperty, size);
+    } else {
+        dialog.setFixedSize(size);
+    }
 
     bool defaultTaken = false;
     for (const ControlTemplate& c : t.controls) {
-        const QRect rect = units.Rect(c.rect);
+        QRect rect = units.Rect(c.rect);
+        // A template's label fits its text in the template's font; in a wider desktop font it
+        // takes the room its text needs rather than lose the end of it.
+        if (c.kind == "static")
+            rect.setWidth(
+                std::max(rect.width(),
+                         QFontMetrics(dialog.font()).horizontalAdvance(StripMnemonic(c.text))));
         QWidget* widget = MakeControl(c, dialog, icons, rect.size());
         if (widget == nullptr)
             throw std::runtime_error("dialog template " + t.name.toStdString() +
@@ -173,6 +232,8 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& t, const IconLookup& ico
         widget->setObjectName(c.name);
         widget->setProperty(kControlIdProperty, c.id);
         widget->setGeometry(rect);
+        widget->setProperty(kBaseGeometryProperty, rect);
+        widget->setProperty(kAnchorsProperty, static_cast<int>(c.anchors.toInt()));
         widget->setFocusPolicy(c.styles.contains("WS_TABSTOP") ? Qt::StrongFocus : Qt::NoFocus);
         if (c.styles.contains("WS_DISABLED"))
             widget->setEnabled(false);
@@ -185,6 +246,52 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& t, const IconLookup& ico
             defaultTaken = true;
         }
     }
+
+    for (const ControlTemplate& c : t.controls) {
+        auto* widget = dialog.findChild<QWidget*>(c.name, Qt::FindDirectChildrenOnly);
+        QString name = c.accessibleName;
+        if (name.isEmpty() && c.kind != "edit")
+            name = StripMnemonic(c.text);
+        for (const ControlTemplate& label : t.controls) {
+            if (label.buddy != c.name)
+                continue;
+            if (name.isEmpty())
+                name = StripMnemonic(label.text);
+            if (auto* labelWidget =
+                    dialog.findChild<QLabel*>(label.name, Qt::FindDirectChildrenOnly))
+                labelWidget->setBuddy(widget);
+        }
+        widget->setAccessibleName(name);
+    }
+}
+
+void ReflowControls(QDialog& dialog) {
+    const QVariant base = dialog.property(kBaseSizeProperty);
+    if (!base.isValid())
+        return;
+    const int grownX = dialog.width() - base.toSize().width();
+    const int grownY = dialog.height() - base.toSize().height();
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant geometry = child->property(kBaseGeometryProperty);
+        if (!geometry.isValid())
+            continue;
+        const Qt::Edges anchors = Qt::Edges::fromInt(child->property(kAnchorsProperty).toInt());
+        QRect rect = geometry.toRect();
+        int x = rect.x(), y = rect.y(), width = rect.width(), height = rect.height();
+        Follow(x, width, anchors & Qt::LeftEdge, anchors & Qt::RightEdge, grownX);
+        Follow(y, height, anchors & Qt::TopEdge, anchors & Qt::BottomEdge, grownY);
+        child->setGeometry(x, y, width, height);
+    }
+}
+
+QString StripMnemonic(const QString& text) {
+    QString stripped;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        stripped += text[i];
+    }
+    return stripped;
 }
 
 QWidget* FindControl(const QWidget& dialog, int id) {

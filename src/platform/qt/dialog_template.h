@@ -19,11 +19,16 @@ namespace kestrin {
 struct ControlTemplate {
     QString name;  // identifier such as "IDC_PASSWORD", or a name of its own for a static
     int id = -1;   // -1 for statics that the code never looks up
-    QString kind;  // "edit", "button", "static", "icon", "listview"
-    QString text;
+    QString kind;  // "edit", "button", "static", "icon", "listview", "progress"
+    QString text;  // "&" marks the mnemonic letter of a button or a label ("&&" is an "&")
     QStringList styles;
     QRect rect;
-    int icon = 0;  // the icon resource an "icon" control shows
+    int icon = 0;            // the icon resource an "icon" control shows
+    QString buddy;           // a label's field: the control its mnemonic focuses
+    QString accessibleName;  // what screen readers call it, when its text does not say
+    // The dialog edges the control keeps its distance to when a resizable dialog changes size:
+    // both of a pair stretch it, one moves it with that edge, neither keeps it centred.
+    Qt::Edges anchors = Qt::LeftEdge | Qt::TopEdge;
 };
 
 // A dialog template as kept in res/dialogs/*.json.
@@ -32,9 +37,10 @@ struct DialogTemplate {
     int id = 0;
     QString caption;
     QSize size;  // client area, dialog units
+    // The font the template names. The dialog uses the desktop's font instead (see BuildDialog).
     QString fontFace;
     int fontPoints = 8;
-    QStringList styles;
+    QStringList styles;  // "WS_THICKFRAME" makes the frame resizable
     QStringList exStyles;
     std::vector<ControlTemplate> controls;
 };
@@ -65,10 +71,23 @@ private:
 // Finds an icon resource by its number; a null icon when there is none.
 using IconLookup = std::function<QIcon(int)>;
 
-// Gives `dialog` the template's caption, font, fixed size and frame, and creates its controls
-// in template order, which is also their tab order. Every control gets the template's name as
-// objectName and its id as the "controlId" property.
+// Gives `dialog` the template's caption, size and frame, and creates its controls in template
+// order, which is also their tab order. Dialog units are those of the dialog's font, the
+// desktop's (the application font), so the dialog scales with the desktop's font size as it
+// would with a template font of that size; the template's own font is not used, and a label
+// too narrow for its text in that font is widened to fit it. The frame is
+// fixed, or with "WS_THICKFRAME" resizable down to the template's size. Every control gets
+// the template's name as objectName and its id as the "controlId" property; a label is linked
+// to its buddy field; every control gets an accessible name: its own, else its text without
+// the mnemonic mark, else (a field) its label's. Edits take text of any length.
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const IconLookup& icons);
+
+// Places the controls of a dialog that BuildDialog made for its present size, by their
+// anchors. Does nothing for a dialog of its template's size.
+void ReflowControls(QDialog& dialog);
+
+// `text` without its mnemonic marks: "E&xit" gives "Exit", "a && b" gives "a & b".
+[[nodiscard]] QString StripMnemonic(const QString& text);
 
 // The control with `id`, as GetDlgItem finds it, or nullptr.
 [[nodiscard]] QWidget* FindControl(const QWidget& dialog, int id);

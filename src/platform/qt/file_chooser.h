@@ -6,8 +6,8 @@
 
 namespace kestrin {
 
-// The open-file chooser that the browse command runs. The dialog uses the Qt one; tests script
-// the answers.
+// The file choosers of the dialogs: the open-file chooser that the browse command runs, and
+// the save chooser of the checksums window. The dialogs use Qt's; tests script the answers.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
@@ -16,6 +16,12 @@ public:
     // the chosen files has become the current directory. Nothing when the user cancelled or
     // the chooser failed; then nothing has changed.
     [[nodiscard]] virtual std::optional<std::vector<std::string>> ChooseFiles() = 0;
+
+    // Runs modally and lets the user name a file to write, offering `suggestedName` in the
+    // current directory; a name that exists is replaced only after the user confirmed it.
+    // The full path, or nothing when the user cancelled. The current directory stays as it is.
+    [[nodiscard]] virtual std::optional<std::string> ChooseSaveFile(
+        const std::string& suggestedName) = 0;
 };
 
 }  // namespace kestrin

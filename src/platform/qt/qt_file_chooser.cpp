@@ -23,4 +23,13 @@ std::optional<std::vector<std::string>> QtFileChooser::ChooseFiles() {
     return paths;
 }
 
+std::optional<std::string> QtFileChooser::ChooseSaveFile(const std::string& suggestedName) {
+    const QString suggested = QDir::current().absoluteFilePath(
+        QFile::decodeName(QByteArray::fromStdString(suggestedName)));
+    const QString chosen = QFileDialog::getSaveFileName(m_owner, QString(), suggested);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chosen).toStdString();
+}
+
 }  // namespace kestrin

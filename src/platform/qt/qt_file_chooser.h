@@ -6,12 +6,15 @@ class QWidget;
 
 namespace kestrin {
 
-// Qt's open-file dialog, modal over `owner`, for several existing files of any name (the
-// filter "*" also shows names without a dot). No limit on how many files are chosen.
+// Qt's file dialogs, modal over `owner`: the open-file dialog for several existing files of any
+// name (the filter "*" also shows names without a dot), with no limit on how many files are
+// chosen; the save dialog, which asks before it names an existing file.
 class QtFileChooser : public FileChooser {
 public:
     explicit QtFileChooser(QWidget* owner) : m_owner(owner) {}
     [[nodiscard]] std::optional<std::vector<std::string>> ChooseFiles() override;
+    [[nodiscard]] std::optional<std::string> ChooseSaveFile(
+        const std::string& suggestedName) override;
 
 private:
     QWidget* m_owner;

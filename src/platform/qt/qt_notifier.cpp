@@ -19,6 +19,23 @@ void QtNotifier::Show(QWidget* owner, QMessageBox::Icon icon, const QString& cap
     box.exec();
 }
 
+QMessageBox::StandardButton QtNotifier::Ask(QWidget* owner, const QString& caption,
+                                            const QString& text, const QString& details,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(QMessageBox::Question, caption, text, buttons, owner);
+    box.setObjectName("questionBox");
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(buttons & QMessageBox::Cancel ? QMessageBox::Cancel : QMessageBox::No);
+    box.exec();
+    const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
+    return chosen == QMessageBox::NoButton ? box.standardButton(box.escapeButton()) : chosen;
+}
+
 void QtNotifier::warning(std::string_view caption, std::string_view text) {
     Show(m_owner, QMessageBox::Warning, FromUtf8(caption), FromUtf8(text));
 }

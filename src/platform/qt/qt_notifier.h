@@ -23,6 +23,16 @@ public:
     static void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
                      const QString& text);
 
+    // Asks a question in a modal box owned by `owner`, with a question icon, `buttons` and
+    // `details` (when not empty) behind the box's details button. Enter gives
+    // `defaultButton`; Escape and the close box give Cancel when it is offered, else No.
+    // Returns the button the user chose.
+    [[nodiscard]] static QMessageBox::StandardButton Ask(QWidget* owner, const QString& caption,
+                                                         const QString& text,
+                                                         const QString& details,
+                                                         QMessageBox::StandardButtons buttons,
+                                                         QMessageBox::StandardButton defaultButton);
+
 private:
     QWidget* m_owner;
 };
