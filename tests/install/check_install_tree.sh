@@ -5,11 +5,10 @@
 # that agree with each other and the project, icons of the size their folder names, man pages
 # that render without warnings and name every option of --help, and a bash completion that
 # bash-completion finds and that offers the commands and options --help lists, and file names.
-#   tests/install/check_install_tree.sh BUILD VERSION DIALOG_HELP(ON|OFF)
+#   tests/install/check_install_tree.sh BUILD VERSION
 set -euo pipefail
-build=$(realpath "${1:?usage: check_install_tree.sh BUILD VERSION DIALOG_HELP}")
+build=$(realpath "${1:?usage: check_install_tree.sh BUILD VERSION}")
 version=${2:?}
-dialog_help=${3:?}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 export LC_ALL=C
@@ -122,8 +121,7 @@ file -b "$usr/share/icons/hicolor/scalable/apps/$id.svg" | grep -q '^SVG Scalabl
 help_text() {
     QT_QPA_PLATFORM=offscreen timeout 30 "$usr/bin/$1" --help
 }
-man_pages=(kestrin-cli)
-[[ $dialog_help == ON ]] && man_pages+=(kestrin)
+man_pages=(kestrin-cli kestrin)
 for page in kestrin kestrin-cli; do
     man_file=$usr/share/man/man1/$page.1.gz
     if ! zcat "$man_file" | groff -ww -z -man >"$work/groff.log" 2>&1 || [[ -s $work/groff.log ]]; then
