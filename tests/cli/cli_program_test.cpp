@@ -242,7 +242,7 @@ TEST_F(CliProgram, EncodeChecksumDecodeSession) {
 
     r = RunProgram(m_dir.Path(), {"--version"}, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kestrin-cli " + std::string(kVersion) + "\n");
+    EXPECT_EQ(r.out.rfind("kestrin-cli (Kestrin) " + std::string(kVersion) + "\nCopyright", 0), 0u);
 }
 
 TEST_F(CliProgram, WithoutTerminalOrPasswordFileStopsAtOnce) {

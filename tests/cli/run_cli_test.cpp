@@ -105,9 +105,15 @@ TEST_F(Cli, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(r.out.rfind("Usage: kestrin-cli encode [--password-file FILE]", 0), 0u);
         EXPECT_NE(r.out.find("--in-place"), std::string::npos);
     }
+    // GNU's form, which help2man reads: name, package and version, then copyright and licence.
     const Result r = Run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kestrin-cli " + std::string(kVersion) + "\n");
+    EXPECT_EQ(r.out, "kestrin-cli (Kestrin) " + std::string(kVersion) +
+                         "\n"
+                         "Copyright (C) 2026 The Kestrin developers.\n"
+                         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(r.err, "");
 }
 
