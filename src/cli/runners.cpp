@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "checksum/file_digest.h"
 #include "checksum/checksum_lines.h"
+#include "checksum/file_digest.h"
 #include "cli/console_notifier.h"
 #include "cli/password.h"
 #include "cli/password_input.h"
@@ -21,23 +21,14 @@ namespace kestrin {
 
 namespace {
 
-// The caption of the checksum runners' messages ("Checksum: Error open file PATH").
-constexpr std::string_view kChecksumRunCaption = "Checksum";
-
 std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// What a checksum run says of a file it could not hash: the dialog's text for the step that
-// failed, then the system's reason.
-std::string HashFailureText(const std::string& path, const HashFailure& why) {
-    std::string text{why.opened ? kReadFailedText : kOpenFailedText};
-    text += path;
-    if (why.error != 0) {
-        text += ": ";
-        text += std::strerror(why.error);
-    }
-    return text;
+// Reports a file that a checksum run could not hash: the step that failed, then the system's
+// reason.
+void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const HashFailure& why) {
+    notifier.Error(path, why.opened ? "cannot read" : "cannot open", why.error);
 }
 
 }  // namespace
@@ -71,6 +62,7 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     for (const std::string& path : args.paths) {
         if (stop.StopRequested())
             break;
+        notifier.SetSubject(path);
         const CodingResult result = encode ? EncodeFile(path, password, notifier, options)
                                            : DecodeFile(path, password, notifier, options);
         allDone = allDone && result == CodingResult::Done;
@@ -91,7 +83,7 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
         const std::string& path = args.paths[i];
         if (checksums[i].result != 0) {
             io.out.flush();
-            notifier.warning(kChecksumRunCaption, HashFailureText(path, checksums[i].why));
+            ReportHashFailure(notifier, path, checksums[i].why);
             continue;
         }
         io.out << ChecksumLine(checksums[i].digest, path, form) << '\n';
@@ -100,17 +92,17 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
 }
 
 int RunCheck(const std::string& list, const CliStreams& io) {
+    ConsoleNotifier notifier(io.err);
     std::ifstream file;
     std::istream* input = &io.in;
     if (list != "-") {
         file.open(list, std::ios::binary);
         if (!file) {
-            io.err << kProgram << ": " << list << ": " << std::strerror(errno) << '\n';
+            notifier.Error(list, "cannot open", errno);
             return 1;
         }
         input = &file;
     }
-    ConsoleNotifier notifier(io.err);
     StopOnSignals stop;
     std::size_t formatted = 0;
     std::size_t improper = 0;
@@ -132,7 +124,7 @@ int RunCheck(const std::string& list, const CliStreams& io) {
             if (why.stopped)
                 return 128 + StopOnSignals::Signal();
             io.out.flush();
-            notifier.warning(kChecksumRunCaption, HashFailureText(listed->path, why));
+            ReportHashFailure(notifier, listed->path, why);
             io.out << listed->display << ": FAILED open or read\n";
             ++unreadable;
         } else if (digest == listed->digest) {
@@ -144,7 +136,7 @@ int RunCheck(const std::string& list, const CliStreams& io) {
     }
     io.out.flush();
     if (input->bad()) {
-        io.err << kProgram << ": " << list << ": read error\n";
+        notifier.Error(list, "cannot read");
         return 1;
     }
     if (formatted == 0) {

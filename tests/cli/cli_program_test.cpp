@@ -272,14 +272,14 @@ TEST_F(CliProgram, AsksForThePasswordOnTheTerminalWithoutEcho) {
     // clang-format off
     const Case cases[] = {
         {"encode", {"Secret1", "Secret1"}, 0, "", "crcopy_p.bin", coded},
-        {"encode", {"Secret1", "Secret2"}, 1, "Files encoding: Passwords not equal",
+        {"encode", {"Secret1", "Secret2"}, 1, "kestrin-cli: Passwords not equal",
          "crcopy_p.bin", {}},
-        {"encode", {"Secret1", "secret1"}, 1, "Files encoding: Passwords not equal",
+        {"encode", {"Secret1", "secret1"}, 1, "kestrin-cli: Passwords not equal",
          "crcopy_p.bin", {}},
         {"encode", {"short", "short"}, 1,
-         "Files encoding: Password length must be between 6 and 32 ", "crcopy_p.bin", {}},
+         "kestrin-cli: Password length must be between 6 and 32 ", "crcopy_p.bin", {}},
         {"decode", {"SECRET1"}, 0, "", "p.bin", plain},
-        {"decode", {"wrong"}, 1, "Files Decodeing: Password length nust be between 6 and 32",
+        {"decode", {"wrong"}, 1, "kestrin-cli: Password length nust be between 6 and 32",
          "p.bin", {}},
     };
     // clang-format on
