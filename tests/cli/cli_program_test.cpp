@@ -65,11 +65,16 @@ struct Outcome {
     std::string err;
 };
 
-// Runs kestrin-cli in `dir`, in a new session without a controlling terminal. Standard input
-// is a pipe that carries `input`; with `holdInputOpen` its writing end stays open, so a
-// program that read it would wait.
+// What kestrin-cli's standard input is: a pipe that carries the input and is then closed, the
+// same pipe with its writing end held open (so a program that read it would wait), no open
+// descriptor at all, or /dev/zero.
+enum class Input { Pipe, HeldOpen, Closed, Zero };
+
+// Runs kestrin-cli in `dir`, in a new session without a controlling terminal, standard input
+// as `kind` says.
 Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::string> args,
-                   const std::string& input, bool holdInputOpen = false) {
+                   const std::string& input, Input kind = Input::Pipe) {
+    const bool holdInputOpen = kind == Input::HeldOpen;
     const test::TempDir outputs;
     const std::string outPath = outputs / "out";
     const std::string errPath = outputs / "err";
@@ -89,7 +94,11 @@ Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::string> ar
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
             ::_exit(120);
+        if (kind == Input::Zero)
+            ::dup2(::open("/dev/zero", O_RDONLY), pipeFds[0]);
         ::dup2(pipeFds[0], 0);
+        if (kind == Input::Closed)
+            ::close(0);
         ::dup2(out, 1);
         ::dup2(err, 2);
         ::close(pipeFds[0]);
@@ -108,37 +117,82 @@ Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::string> ar
     return {status, std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
 }
 
+// How PtyProgram runs kestrin-cli beyond the defaults: as a job under a small shell with job
+// control (the program in a process group of its own, the shell taking the terminal back
+// when it stops and giving it again on Resume(), as "fg" does); and with standard input or
+// output on descriptors of the test's instead of the terminal.
+struct PtyOptions {
+    bool underShell = false;
+    int input = -1;
+    int output = -1;
+};
+
 // kestrin-cli on a pseudo-terminal that is its controlling terminal and its standard
 // streams. The test keeps both ends, so it can read the modes the program left behind.
 class PtyProgram {
 public:
-    PtyProgram(const std::filesystem::path& dir, std::vector<std::string> args) {
-        if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
+    PtyProgram(const std::filesystem::path& dir, std::vector<std::string> args,
+               PtyOptions options = {}) {
+        if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0 ||
+            ::pipe(m_stopped) != 0 || ::pipe(m_resume) != 0)
+            throw std::runtime_error("openpty or pipe failed");
         args.insert(args.begin(), KESTRIN_CLI_PATH);
         const std::vector<char*> argv = Argv(args);
         m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setsid();
-            if (::ioctl(m_slave, TIOCSCTTY, 0) != 0 || ::chdir(dir.c_str()) != 0)
-                ::_exit(120);
-            ::dup2(m_slave, 0);
-            ::dup2(m_slave, 1);
-            ::dup2(m_slave, 2);
-            ::close(m_master);
-            ::close(m_slave);
-            ::execv(argv[0], argv.data());
-            ::_exit(121);
+        if (m_pid != 0)
+            return;
+        ::setsid();
+        if (::ioctl(m_slave, TIOCSCTTY, 0) != 0 || ::chdir(dir.c_str()) != 0)
+            ::_exit(120);
+        if (!options.underShell)
+            Exec(argv, options);
+        // The shell: it may set the terminal's foreground from the background.
+        ::signal(SIGTTOU, SIG_IGN);
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::setpgid(0, 0);
+            ::tcsetpgrp(m_slave, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+            Exec(argv, options);
+        }
+        ::setpgid(job, job);
+        for (;;) {
+            int status = 0;
+            if (::waitpid(job, &status, WUNTRACED) != job)
+                ::_exit(122);
+            if (!WIFSTOPPED(status))
+                ::_exit(StatusOf(status));
+            ::tcsetpgrp(m_slave, ::getpgrp());
+            char c = 'S';
+            if (::write(m_stopped[1], &c, 1) != 1 || ::read(m_resume[0], &c, 1) != 1)
+                ::_exit(123);
+            ::tcsetpgrp(m_slave, job);
+            ::kill(-job, SIGCONT);
         }
     }
     ~PtyProgram() {
         if (m_pid > 0 && !m_finished)
             WaitFor(m_pid);
-        ::close(m_master);
-        ::close(m_slave);
+        for (const int fd :
+             {m_master, m_slave, m_stopped[0], m_stopped[1], m_resume[0], m_resume[1]})
+            ::close(fd);
     }
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
+
+    // Under a shell: waits until the program has stopped and the shell holds the terminal.
+    bool WaitUntilStopped() {
+        pollfd p{m_stopped[0], POLLIN, 0};
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience);
+        char c = 0;
+        return ::poll(&p, 1, static_cast<int>(ms.count())) == 1 && ::read(m_stopped[0], &c, 1) == 1;
+    }
+
+    // Under a shell: gives the stopped program the terminal and lets it go on, as "fg" does.
+    void Resume() {
+        const char c = 'F';
+        EXPECT_EQ(::write(m_resume[1], &c, 1), 1);
+    }
 
     // Reads the terminal until `text` appears after what earlier calls consumed.
     bool Expect(const std::string& text) {
@@ -199,8 +253,24 @@ private:
         return true;
     }
 
+    // In the child: runs kestrin-cli on the terminal, or on the descriptors given.
+    [[noreturn]] void Exec(const std::vector<char*>& argv, const PtyOptions& options) {
+        ::dup2(options.input >= 0 ? options.input : m_slave, 0);
+        ::dup2(options.output >= 0 ? options.output : m_slave, 1);
+        ::dup2(m_slave, 2);
+        for (const int fd : {m_master, m_slave, m_stopped[0], m_stopped[1], m_resume[0],
+                             m_resume[1], options.input, options.output}) {
+            if (fd > 2)
+                ::close(fd);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(121);
+    }
+
     int m_master = -1;
     int m_slave = -1;
+    int m_stopped[2] = {-1, -1};
+    int m_resume[2] = {-1, -1};
     pid_t m_pid = -1;
     bool m_finished = false;
     std::string m_transcript;
@@ -249,7 +319,8 @@ TEST_F(CliProgram, WithoutTerminalOrPasswordFileStopsAtOnce) {
     test::WriteFileBytes(At("a.txt"), test::BytesOf("plain"));
     for (const char* command : {"encode", "decode"}) {
         SCOPED_TRACE(command);
-        const Outcome r = RunProgram(m_dir.Path(), {command, "a.txt"}, "secret1\n", true);
+        const Outcome r =
+            RunProgram(m_dir.Path(), {command, "a.txt"}, "secret1\n", Input::HeldOpen);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("kestrin-cli: no terminal to ask the password on", 0), 0u);
@@ -325,6 +396,79 @@ TEST_F(CliProgram, InterruptAtThePromptRestoresEcho) {
     EXPECT_EQ(program.Finish(), 128 + SIGINT);
     EXPECT_TRUE(program.EchoIsOn());
     EXPECT_FALSE(std::filesystem::exists(At("crcopy_p.bin")));
+}
+
+// A source that holds no password line stops the run at once and says so: a file that never
+// ends a line is not read past 1024 bytes, and empty or closed input is no password at all.
+TEST_F(CliProgram, APasswordSourceWithoutALineStopsAtOnce) {
+    test::WriteFileBytes(At("p.bin"), test::BytesOf("plain"));
+    test::WriteFileBytes(At("empty"), {});
+    const std::string tooLong = "line longer than 1024 bytes, not read further\n";
+    struct Case {
+        const char* file;
+        Input input;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"/dev/zero", Input::Pipe, "kestrin-cli: /dev/zero: " + tooLong},
+        {"-", Input::Zero, "kestrin-cli: 'standard input': " + tooLong},
+        {"empty", Input::Pipe, "kestrin-cli: empty: no password could be read\n"},
+        {"-", Input::Pipe, "kestrin-cli: 'standard input': no password could be read\n"},
+        {"-", Input::Closed, "kestrin-cli: 'standard input': no password could be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.input)));
+        const Outcome r =
+            RunProgram(m_dir.Path(), {"encode", "--password-file", c.file, "p.bin"}, "", c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(At("crcopy_p.bin")));
+    }
+}
+
+// End of file (Ctrl-D) at the first prompt ends the run: no second prompt, nothing touched.
+TEST_F(CliProgram, EndOfFileAtThePromptStopsAtOnce) {
+    test::WriteFileBytes(At("p.bin"), test::BytesOf("plain"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"encode", "p.bin"}, {"decode", "--in-place", "p.bin"}}) {
+        SCOPED_TRACE(args[0]);
+        PtyProgram program(m_dir.Path(), args);
+        ASSERT_TRUE(program.Expect("Password: ")) << program.Transcript();
+        program.Type("\x04");
+        EXPECT_EQ(program.Finish(), 1);
+        const std::string& transcript = program.Transcript();
+        EXPECT_NE(transcript.find("kestrin-cli: no password could be read\r\n"), std::string::npos)
+            << transcript;
+        EXPECT_EQ(transcript.find("Retype"), std::string::npos) << transcript;
+        EXPECT_TRUE(program.EchoIsOn());
+    }
+    EXPECT_EQ(test::ReadFileBytes(At("p.bin")), test::BytesOf("plain"));
+    EXPECT_FALSE(std::filesystem::exists(At("crcopy_p.bin")));
+}
+
+// Ctrl-Z at the prompt hands the terminal back with echo on; "fg" turns echo off again and
+// asks again, and the characters typed before the stop stay part of the password.
+TEST_F(CliProgram, StopAndContinueAtThePromptKeepsWhatWasTypedWithoutEcho) {
+    const Bytes plain = test::PseudoRandomBytes(10'000, 12);
+    test::WriteFileBytes(At("crcopy_p.bin"),
+                         test::GcryptCodedFile(plain, test::BytesOf("zq9xwv7")));
+    PtyProgram program(m_dir.Path(), {"decode", "crcopy_p.bin"}, {.underShell = true});
+    ASSERT_TRUE(program.Expect("Password: ")) << program.Transcript();
+    EXPECT_FALSE(program.EchoIsOn());
+    program.Type("Zq9");
+    program.Type("\x1a");  // the suspend character
+    ASSERT_TRUE(program.WaitUntilStopped()) << program.Transcript();
+    EXPECT_TRUE(program.EchoIsOn());
+    program.Resume();
+    ASSERT_TRUE(program.Expect("Password: ")) << program.Transcript();
+    EXPECT_FALSE(program.EchoIsOn());
+    program.Type("xWv7\n");
+    EXPECT_EQ(program.Finish(), 0) << program.Transcript();
+    EXPECT_EQ(program.Transcript().find("Zq9"), std::string::npos) << program.Transcript();
+    EXPECT_EQ(program.Transcript().find("xWv7"), std::string::npos) << program.Transcript();
+    EXPECT_TRUE(program.EchoIsOn());
+    EXPECT_EQ(test::ReadFileBytes(At("p.bin")), plain);
 }
 
 }  // namespace

@@ -359,14 +359,14 @@ TEST_F(Cli, PasswordRulesUseTheDialogsMessages) {
 
     std::filesystem::create_directory(At("folder"));
     const std::pair<const char*, const char*> unreadable[] = {
-        {"no such file", "No such file or directory"},
-        {"folder", "Is a directory"},
+        {"no such file",
+         "kestrin-cli: 'no such file': cannot open the password file: No such file or directory\n"},
+        {"folder", "kestrin-cli: folder: cannot read the password: Is a directory\n"},
     };
-    for (const auto& [file, reason] : unreadable) {
+    for (const auto& [file, message] : unreadable) {
         const Result r = Run({"encode", "--password-file", file, "p.txt"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "kestrin-cli: cannot read the password file " + std::string(file) + ": " +
-                             reason + "\n");
+        EXPECT_EQ(r.err, message);
         EXPECT_FALSE(Exists("crcopy_p.txt"));
     }
 }
