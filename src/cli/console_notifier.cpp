@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/arguments.h"
+#include "cli/progress_line.h"
 
 namespace kestrin {
 
@@ -167,7 +168,12 @@ void ConsoleNotifier::Say(std::string_view text) {
 }
 
 void ConsoleNotifier::Write(const std::string& line) {
-    m_err << line << '\n' << std::flush;
+    if (m_progress != nullptr) {
+        m_progress->WriteAbove(m_err, line + '\n');
+        m_err.flush();
+    } else {
+        m_err << line << '\n' << std::flush;
+    }
 }
 
 }  // namespace kestrin

@@ -9,6 +9,8 @@
 
 namespace kestrin {
 
+class ProgressLine;
+
 // `name` as an error line shows it, quoted as GNU tools quote file names in messages: as it
 // is when it holds only letters, digits, bytes above 127 and "_-+,./%=@"; else between single
 // quotes (a quote inside as '\''), each control character as $'\n', $'\t', $'\x01'... between
@@ -21,6 +23,7 @@ namespace kestrin {
 //   kestrin-cli: TEXT                         anything else (warning, information, Say)
 // NAME is quoted as QuotedName says; REASON is the system's text for the errno, left out when
 // there is none. Errors and warnings are remembered as failures; information and Say are not.
+// While a progress line is shown on the same stream, each message is written above it.
 class ConsoleNotifier final : public Notifier {
 public:
     explicit ConsoleNotifier(std::ostream& err) : m_err(err) {}
@@ -44,6 +47,9 @@ public:
     // it): the path in work. Without it such a failure names no file.
     void SetSubject(std::string_view path) { m_subject = std::string(path); }
 
+    // The progress line of the run from now on (null: none); it must outlive its use here.
+    void SetProgressLine(ProgressLine* progress) { m_progress = progress; }
+
     // Whether any error or warning was reported since construction.
     [[nodiscard]] bool AnyFailure() const { return m_anyFailure; }
 
@@ -51,6 +57,7 @@ private:
     void Write(const std::string& line);
 
     std::ostream& m_err;
+    ProgressLine* m_progress = nullptr;
     std::optional<std::string> m_subject;
     bool m_anyFailure = false;
 };

@@ -219,7 +219,7 @@ TEST_F(Cli, CheckReadsEitherFormAndReportsLikeSha256sum) {
     r = Run({"checksum", "--check", "-"}, "nothing here\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "kestrin-cli: -: no properly formatted checksum lines found\n");
+    EXPECT_EQ(r.err, "kestrin-cli: 'standard input': no properly formatted checksum lines found\n");
 
     r = Run({"checksum", "--check", "no.list"});
     EXPECT_EQ(r.status, 1);
