@@ -298,8 +298,7 @@ std::optional<std::string> Inconsistency(const Arguments& args) {
     for (const auto& [given, name] : checkOnly) {
         if (given)
             return "the " + std::string(name) +
-                   " option is meaningful only when verifying "
-                   "checksums";
+                   " option is meaningful only when verifying checksums";
     }
     if (args.groups && args.tag)
         return "--groups and --tag do not go together";

@@ -64,10 +64,11 @@ ProgressLine::ProgressLine(std::ostream& err, int errDescriptor, ProgressMode mo
       m_enabled(mode == ProgressMode::On ||
                 (mode == ProgressMode::Auto && errDescriptor >= 0 && ::isatty(errDescriptor) == 1)),
       m_start(Clock::now()) {
+    // A line that is never drawn needs no lengths: a run to a pipe asks the system nothing more.
     for (const std::string& path : paths) {
         m_names.push_back(path);
         m_before.push_back(m_total);
-        m_lengths.push_back(LengthOf(path, dashIsInput));
+        m_lengths.push_back(m_enabled ? LengthOf(path, dashIsInput) : 0);
         m_total += static_cast<uint64_t>(std::max<int64_t>(m_lengths.back(), 0));
     }
     // Short runs stay silent on a terminal; a forced line shows from the first bytes.

@@ -34,6 +34,11 @@ void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const
                    why.opened ? "cannot read" : "cannot open", why.error);
 }
 
+// Whether --check passes over a list's line without a word: empty, or a "#" comment.
+bool IsSkipped(const std::string& line) {
+    return line.empty() || line[0] == '#' || line == "\r";
+}
+
 // HashFile for `path`, or for the rest of `in` when it is "-".
 FileChecksum HashListed(const std::string& path, std::istream& in, Progress& progress) {
     FileChecksum checksum;
@@ -60,16 +65,6 @@ FileChecksum HashListed(const std::string& path, std::istream& in, Progress& pro
     checksum.result = 0;
     checksum.digest = hash.Finish();
     return checksum;
-}
-
-// The digest as the other byte order reads the same digits.
-Digest Reordered(const Digest& digest) {
-    Digest reordered;
-    for (std::size_t k = 0; k < 32; ++k) {
-        const uint32_t byte = digest.words[k / 4] >> (8 * (k % 4)) & 0xFF;
-        reordered.words[(31 - k) / 4] |= byte << (8 * ((31 - k) % 4));
-    }
-    return reordered;
 }
 
 }  // namespace
@@ -190,8 +185,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     std::vector<std::optional<ListedChecksum>> listed;
     std::vector<std::string> paths;
     for (const std::string& line : lines) {
-        const bool skipped = line.empty() || line[0] == '#' || line == "\r";
-        listed.push_back(skipped ? std::nullopt : ParseChecksumLine(line, order));
+        listed.push_back(IsSkipped(line) ? std::nullopt : ParseChecksumLine(line, order));
         if (listed.back())
             paths.push_back(listed.back()->path);
     }
@@ -210,7 +204,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     std::size_t otherOrder = 0;
     for (std::size_t i = 0, entry = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line.empty() || line[0] == '#' || line == "\r")
+        if (IsSkipped(line))
             continue;
         if (!listed[i]) {
             ++improper;
@@ -242,7 +236,10 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
         } else {
             print(sum.display, "FAILED");
             ++mismatched;
-            if (Reordered(checksum.digest) == sum.digest)
+            const DigestOrder other =
+                args.bytes ? DigestOrder::LastByteFirst : DigestOrder::FirstByteFirst;
+            const auto reread = ParseChecksumLine(line, other);
+            if (reread && reread->digest == checksum.digest)
                 ++otherOrder;
         }
     }
