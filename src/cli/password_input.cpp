@@ -189,11 +189,15 @@ class LineEditor {
 public:
     LineEditor(std::string& line, const struct termios& modes) : m_line(line), m_modes(modes) {}
 
-    // Takes one byte (or the end of input, as nothing); true when the line is over, with
-    // `result` set.
+    // Takes one byte (or the end of input, a hang-up, as nothing); true when the line is
+    // over, with `result` set. A line cut short by a hang-up is no password.
     bool Take(std::optional<unsigned char> byte, PasswordLine& result) {
+        if (!byte && !m_line.empty()) {
+            result = {LineResult::Failed, EIO};
+            return true;
+        }
         if (!byte || (IsSet(m_modes, VEOF, *byte) && m_line.empty())) {
-            result.result = m_line.empty() ? LineResult::NoInput : LineResult::Line;
+            result.result = LineResult::NoInput;
             return true;
         }
         const unsigned char c = *byte;
@@ -321,7 +325,7 @@ PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string
             }
             flush = false;
             WriteText(terminal, prompt);
-            // Bytes are read one by one as typed, so the terminal keeps whatever follows the line.
+            // One byte at a time, as typed: nothing past the line is taken.
             while (!over && g_endSignal == 0 && g_stopSignal == 0) {
                 pollfd ready{fd, POLLIN, 0};
                 if (::ppoll(&ready, 1, nullptr, &session.Unblocked()) < 0) {

@@ -57,7 +57,8 @@ PasswordLine ReadPasswordFile(const std::string& path, std::string& line);
 // Writes `prompt` to the terminal and reads one line with echo off, then restores the
 // terminal's modes and ends the line the user could not see. The line is edited as the
 // terminal would (its erase, word-erase and kill characters); its end-of-file character on an
-// empty line, or a hang-up, is NoInput, and is ignored after the first byte. An interrupt,
+// empty line is NoInput, and is ignored after the first byte; a hang-up is NoInput before the
+// first byte and Failed (EIO) after it. An interrupt,
 // quit, hang-up or termination signal meanwhile restores the modes before it takes effect.
 // A stop from the terminal (Ctrl-Z; reading or setting modes from the background) restores
 // the modes, stops the process, and on its continuing in the foreground turns echo off again
