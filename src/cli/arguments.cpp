@@ -47,7 +47,7 @@ constexpr std::string_view kHelp =
     "\n"
     "The next four options are useful only with --check:\n"
     "      --ignore-missing  do not fail or report status for missing files\n"
-    "      --status          print nothing on standard output, the status says it\n"
+    "      --status          print nothing on standard output; the exit status tells\n"
     "      --strict          exit non-zero for improperly formatted checksum lines\n"
     "  -w, --warn            warn about improperly formatted checksum lines\n"
     "\n"
