@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end figures: kestrin-cli encode and decode of a 256 MB page-cached file (best of three
 # runs each, into a new output file; and decoding in place), beside the one-thread pure coding
-# rates of core_bench in the same run, and the peak resident memory of coding a 4 GiB sparse
-# file.
+# rates of core_bench in the same run; what the progress line costs (the same encode and decode
+# with the line forced on and off, seven runs each, alternating, medians); and the peak resident
+# memory of coding a 4 GiB sparse file.
 #
 #   bench/end_to_end.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -34,6 +35,19 @@ best_seconds() {  # output command... -> the shortest wall time of three runs
             'BEGIN { t = b - a; print (best == "" || t < best) ? t : best }')
     done
     echo "$best"
+}
+one_run() {  # output command... -> the wall time of one run into a new output
+    local output=$1 t0 t1
+    shift
+    rm -f "$output"
+    sync
+    t0=$(now)
+    "$@" >/dev/null 2>&1
+    t1=$(now)
+    awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
+}
+median() {  # numbers, one a line -> their median
+    sort -g | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 peak_rss_mb() {  # command... -> the command's peak resident set size in MB
     local kb
@@ -75,6 +89,30 @@ awk -v s="$size" -v e="$encode" -v d="$decode" -v i="$inplace" -v pe="$pure_enco
     printf "%-44s %9.0f %14.0f %6.0f%%\n", "kestrin-cli decode (copy mode)", s / d / 1e6, pd, 100 * s / d / 1e6 / pd
     printf "%-44s %9.0f %14.0f %6.0f%%\n", "kestrin-cli decode --in-place", s / i / 1e6, pd, 100 * s / i / 1e6 / pd
 }'
+
+# The progress line forced on (drawn on standard error, /dev/null here, at most five times a
+# second) against off; the runs of the two alternate, each going first in every other round,
+# so that both meet the same machine.
+printf '%-44s %9s %14s %7s\n' "progress line, 256 MB page-cached file" "on MB/s" "off MB/s" "cost"
+for command in encode decode; do
+    if [ "$command" = encode ]; then output=crcopy_big input=big; else output=big input=crcopy_big; fi
+    on=() off=()
+    for round in 1 2 3 4 5 6 7; do
+        if ((round % 2)); then
+            on+=("$(one_run "$output" "$cli" "$command" --progress --password-file password "$input")")
+        fi
+        off+=("$(one_run "$output" "$cli" "$command" --quiet --password-file password "$input")")
+        if ((round % 2 == 0)); then
+            on+=("$(one_run "$output" "$cli" "$command" --progress --password-file password "$input")")
+        fi
+    done
+    t_on=$(printf '%s\n' "${on[@]}" | median)
+    t_off=$(printf '%s\n' "${off[@]}" | median)
+    awk -v s="$size" -v c="$command" -v on="$t_on" -v off="$t_off" 'BEGIN {
+        printf "%-44s %9.0f %14.0f %6.1f%%\n", "kestrin-cli " c ", medians of 7", s / on / 1e6,
+            s / off / 1e6, 100 * (on / off - 1)
+    }'
+done
 rm -f big crcopy_big inplace
 
 truncate -s 4G sparse

@@ -71,7 +71,8 @@ std::optional<uint32_t> HexWord(std::string_view eight) {
     return word;
 }
 
-// The digest of a compact or grouped checksum; both write word 7 first.
+// The digest of a grouped checksum, or of a compact one in the checksum text's order: both
+// write word 7 first.
 std::optional<Digest> ParseDigest(std::string_view text) {
     const bool groups = text.size() == kGroupsLength;
     const std::size_t stride = groups ? 9 : 8;
@@ -87,28 +88,76 @@ std::optional<Digest> ParseDigest(std::string_view text) {
     return digest;
 }
 
-}  // namespace
-
-std::string ChecksumLine(const Digest& digest, const std::string& path, ChecksumForm form) {
-    std::string sum = ChecksumText(digest);
-    if (form == ChecksumForm::Compact) {
-        std::string compact;
-        for (const char c : sum) {
-            if (c != ' ')
-                compact += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        sum = compact;
+// The digest of 64 digits in `order`.
+std::optional<Digest> ParseCompact(std::string_view text, DigestOrder order) {
+    if (order == DigestOrder::LastByteFirst)
+        return ParseDigest(text);
+    Digest digest;
+    for (std::size_t k = 0; k < 32; ++k) {
+        const auto byte = HexWord(text.substr(2 * k, 2));
+        if (!byte)
+            return std::nullopt;
+        digest.words[k / 4] |= *byte << (8 * (k % 4));
     }
-    if (NeedsEscape(path))
-        return "\\" + sum + "  " + Escaped(path);
-    return sum + "  " + path;
+    return digest;
 }
 
-std::optional<ListedChecksum> ParseChecksumLine(std::string_view line) {
+std::string CompactHex(const Digest& digest, DigestOrder order) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex(kCompactLength, '0');
+    for (std::size_t k = 0; k < 32; ++k) {
+        const uint32_t byte = digest.words[k / 4] >> (8 * (k % 4)) & 0xFF;
+        const std::size_t at = order == DigestOrder::FirstByteFirst ? 2 * k : 2 * (31 - k);
+        hex[at] = kDigits[byte >> 4];
+        hex[at + 1] = kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
+// A Tagged line without its leading backslash: "GOST94 (" PATH ") = " HEX.
+std::optional<ListedChecksum> ParseTagged(std::string_view rest, bool escaped, DigestOrder order) {
+    constexpr std::string_view kClose = ") = ";
+    const std::size_t open = kTagName.size() + 2;
+    if (!rest.starts_with(kTagName) || rest.substr(kTagName.size(), 2) != " (" ||
+        rest.size() < open + kClose.size() + kCompactLength)
+        return std::nullopt;
+    const std::size_t close = rest.size() - kCompactLength - kClose.size();
+    if (rest.substr(close, kClose.size()) != kClose || close < open)
+        return std::nullopt;
+    const auto digest = ParseCompact(rest.substr(rest.size() - kCompactLength), order);
+    const std::string_view shown = rest.substr(open, close - open);
+    std::optional<std::string> path = escaped ? Unescaped(shown) : std::string(shown);
+    if (!digest || !path || path->empty())
+        return std::nullopt;
+    ListedChecksum listed{*digest, std::move(*path), std::string(shown)};
+    if (escaped)
+        listed.display.insert(0, 1, '\\');
+    return listed;
+}
+
+}  // namespace
+
+std::string ChecksumLine(const Digest& digest, const std::string& path, ChecksumForm form,
+                         DigestOrder order, bool escapeNames) {
+    const std::string sum =
+        form == ChecksumForm::Groups ? ChecksumText(digest) : CompactHex(digest, order);
+    const bool escape = escapeNames && NeedsEscape(path);
+    const std::string name = escape ? Escaped(path) : path;
+    std::string line = escape ? "\\" : "";
+    if (form == ChecksumForm::Tagged)
+        line += std::string(kTagName) + " (" + name + ") = " + sum;
+    else
+        line += sum + "  " + name;
+    return line;
+}
+
+std::optional<ListedChecksum> ParseChecksumLine(std::string_view line, DigestOrder order) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     const bool escaped = !line.empty() && line.front() == '\\';
     std::string_view rest = escaped ? line.substr(1) : line;
+    if (rest.starts_with(kTagName))
+        return ParseTagged(rest, escaped, order);
 
     std::size_t sumLength = kCompactLength;
     if (rest.size() > kGroupsLength && rest[8] == ' ')
@@ -116,7 +165,8 @@ std::optional<ListedChecksum> ParseChecksumLine(std::string_view line) {
     if (rest.size() < sumLength + 3 || rest[sumLength] != ' ' ||
         (rest[sumLength + 1] != ' ' && rest[sumLength + 1] != '*'))
         return std::nullopt;
-    const auto digest = ParseDigest(rest.substr(0, sumLength));
+    const auto digest = sumLength == kGroupsLength ? ParseDigest(rest.substr(0, sumLength))
+                                                   : ParseCompact(rest.substr(0, sumLength), order);
     if (!digest)
         return std::nullopt;
 

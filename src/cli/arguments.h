@@ -14,15 +14,31 @@ inline constexpr std::string_view kProgram = "kestrin-cli";
 
 enum class RunCommand { Encode, Decode, Checksum };
 
+// What "checksum --check" prints beside the failures, as the sha256sum family's options of
+// the same names choose it: every line (Normal), no "OK" lines (Quiet), nothing at all on
+// standard output and no summary (Status), or also a warning for each improper line (Warn).
+enum class CheckReport { Normal, Quiet, Status, Warn };
+
+// Whether the progress line is drawn: when standard error is a terminal (Auto), always
+// ("--progress"), or never ("--quiet", "--status").
+enum class ProgressMode { Auto, On, Off };
+
 // A command line that names work to do.
 struct Arguments {
     RunCommand command = RunCommand::Encode;
-    std::vector<std::string> paths;           // as given, in order; none with checkList
-    std::optional<std::string> passwordFile;  // Encode, Decode: "--password-file"
-    std::optional<std::string> checkList;     // Checksum: "--check"
-    bool force = false;                       // Encode, Decode: "--force"
-    bool inPlace = false;                     // Decode: "--in-place"
-    bool groups = false;                      // Checksum: "--groups"
+    std::vector<std::string> paths;              // as given, in order; none with checkList
+    std::optional<std::string> passwordFile;     // Encode, Decode: "--password-file"
+    std::optional<std::string> checkList;        // Checksum: "--check"
+    bool force = false;                          // Encode, Decode: "--force"
+    bool inPlace = false;                        // Decode: "--in-place"
+    bool groups = false;                         // Checksum: "--groups"
+    bool tag = false;                            // Checksum: "--tag"
+    bool bytes = false;                          // Checksum: "--bytes"
+    bool zero = false;                           // Checksum: "--zero"
+    bool strict = false;                         // Checksum --check: "--strict"
+    bool ignoreMissing = false;                  // Checksum --check: "--ignore-missing"
+    CheckReport report = CheckReport::Normal;    // "--quiet", "--status", "--warn"
+    ProgressMode progress = ProgressMode::Auto;  // "--progress", "--quiet", "--status"
 
     bool operator==(const Arguments&) const = default;
 };
@@ -36,24 +52,33 @@ struct Parsed {
 };
 
 // Reads the words after the program's name:
-//   encode [--password-file FILE] [--force] PATH...
-//   decode [--password-file FILE] [--force] [--in-place] PATH...
-//   checksum [--groups] PATH...
-//   checksum --check LIST
+//   encode [--password-file FILE] [--force] [--progress] [--quiet] PATH...
+//   decode [--password-file FILE] [--force] [--in-place] [--progress] [--quiet] PATH...
+//   checksum [--groups | --tag] [--bytes] [--zero] [--progress] [--quiet] PATH...
+//   checksum --check LIST [--bytes] [--quiet | --status | --warn] [--strict]
+//            [--ignore-missing] [--progress]
 //   --help | -h | --version
-// The command comes first; options and paths may then mix in any order. An option's value is
-// the next word or follows "=" in the same word, and is taken verbatim. "--" ends the
-// options; "-" and the empty word are paths. "--help", "-h" or "--version" in the command's
-// place or among the options answers at once, unless a problem came first; an option given
-// again takes its last value. Usage errors: no command, an unknown command or option, an
-// option of another command, a missing value, a value given to a switch, no PATH, and
-// "--check" with a PATH or "--groups".
+// The command comes first; options and paths may then mix in any order, under getopt_long's
+// rules: a long option may be shortened to any prefix that names it alone ("--pass" for
+// "--password-file", not "--p", which "--progress" shares); its value is the next word or
+// follows "=" in the same word, and is taken verbatim. The short options -c (--check LIST),
+// -q (--quiet), -w (--warn), -z (--zero) and -h (--help) may be joined in one word ("-qz"),
+// a value of -c following in the same word or the next. "--" ends the options; "-" and the
+// empty word are paths. "--help", "-h" or "--version" in the command's place or among the
+// options answers at once, unless a problem came first. An option given again takes its
+// last value; of "--quiet", "--status" and "--warn" the last decides what --check reports,
+// and of "--progress", "--quiet" and "--status" the last decides the progress line.
+// Usage errors: no command, an unknown command or option, an ambiguous abbreviation, an
+// option of another command, a missing value, a value given to a switch, no PATH; "--check"
+// with a PATH, "--groups", "--tag" or "--zero"; "--status", "--warn", "--strict" or
+// "--ignore-missing" without "--check"; "--groups" with "--tag" or "--bytes".
 [[nodiscard]] Parsed ParseArguments(std::span<const std::string_view> words);
 
-// Writes the usage and the description of every command and option.
+// Writes the usage and the description of every command and option, in the shape help2man
+// reads, the last line saying where the full documentation is.
 void WriteHelp(std::ostream& out);
 
-// Writes "kestrin-cli VERSION".
+// Writes the version, copyright and licence lines: "kestrin-cli (Kestrin) VERSION", ...
 void WriteVersion(std::ostream& out);
 
 // Writes "kestrin-cli: PROBLEM", the usage and a pointer to --help, and returns the exit

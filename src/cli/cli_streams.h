@@ -6,15 +6,18 @@
 
 namespace kestrin {
 
-// Where kestrin-cli talks: `in` serves "--password-file -" and "--check -", `out` takes
-// help, version, checksum and check lines, `err` every message ("Caption: text") and usage
-// error. Passwords are asked on `terminal` with echo off; an empty name means there is no
-// terminal to ask.
+// Where kestrin-cli talks: `in` serves "--password-file -", "--check -" and the checksum of
+// "-", `out` takes help, version, checksum and check lines, `err` every message
+// ("kestrin-cli: ...") and usage error, and the progress line. Passwords are asked on
+// `terminal` with echo off; an empty name means there is no terminal to ask. `errDescriptor`
+// is the descriptor `err` writes to, for the progress line to ask whether it is a terminal and
+// how wide; -1 when there is none.
 struct CliStreams {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
     std::string terminal = "/dev/tty";
+    int errDescriptor = -1;
 };
 
 }  // namespace kestrin

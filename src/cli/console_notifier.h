@@ -1,28 +1,64 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "platform/notifier.h"
 
 namespace kestrin {
 
-// The command line's Notifier: every report is one line "Caption: text" on `err` (standard
-// error in kestrin-cli). Warnings and failures are remembered; information is not. The two
-// refusals name the option that lifts them.
+class ProgressLine;
+
+// `name` as an error line shows it, quoted as GNU tools quote file names in messages: as it
+// is when it holds only letters, digits, bytes above 127 and "_-+,./%=@"; else between single
+// quotes (a quote inside as '\''), each control character as $'\n', $'\t', $'\x01'... between
+// quoted runs; the empty name as ''.
+[[nodiscard]] std::string QuotedName(std::string_view name);
+
+// The command line's Notifier and the one writer of its messages, on `err` (standard error
+// in kestrin-cli), one line each:
+//   kestrin-cli: NAME: WHAT FAILED: REASON    an error about a file (Error, failure)
+//   kestrin-cli: TEXT                         anything else (warning, information, Say)
+// NAME is quoted as QuotedName says; REASON is the system's text for the errno, left out when
+// there is none. Errors and warnings are remembered as failures; information and Say are not.
+// While a progress line is shown on the same stream, each message is written above it.
 class ConsoleNotifier final : public Notifier {
 public:
     explicit ConsoleNotifier(std::ostream& err) : m_err(err) {}
 
+    // "kestrin-cli: TEXT"; the dialog's caption is not shown.
     void warning(std::string_view caption, std::string_view text) override;
     void information(std::string_view caption, std::string_view text) override;
+    // "kestrin-cli: FILE: what failed: reason", FILE the file the system failed on (the copy
+    // that could not be written, not its source). WHAT is worded by the failure's kind
+    // ("cannot open", "cannot write", ...), a refusal's with the option that lifts it; a
+    // failure under the caption "kestrin-cli" is the command line's own and keeps its message
+    // (a trailing ": " dropped). The note, if any, follows as a sentence.
     void failure(const Failure& failure) override;
 
-    // Whether any warning was reported since construction.
+    // "kestrin-cli: NAME: WHAT: strerror(error)", without the reason when error is 0.
+    void Error(std::string_view name, std::string_view what, int error = 0);
+    // "kestrin-cli: TEXT", not remembered as a failure.
+    void Say(std::string_view text);
+
+    // The file that a failure naming none is about (a buffer that could not be allocated for
+    // it): the path in work. Without it such a failure names no file.
+    void SetSubject(std::string_view path) { m_subject = std::string(path); }
+
+    // The progress line of the run from now on (null: none); it must outlive its use here.
+    void SetProgressLine(ProgressLine* progress) { m_progress = progress; }
+
+    // Whether any error or warning was reported since construction.
     [[nodiscard]] bool AnyFailure() const { return m_anyFailure; }
 
 private:
+    void Write(const std::string& line);
+
     std::ostream& m_err;
+    ProgressLine* m_progress = nullptr;
+    std::optional<std::string> m_subject;
     bool m_anyFailure = false;
 };
 

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
     kestrin::IgnoreFileSizeSignal();
     try {
-        return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr});
+        return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr, "/dev/tty", 2});
     } catch (const std::exception& e) {
         std::cerr << "kestrin-cli: " << e.what() << '\n';
     } catch (...) {

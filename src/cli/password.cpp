@@ -11,6 +11,17 @@ namespace kestrin {
 
 namespace {
 
+// The names of the password's sources that are not files, as messages show them.
+constexpr std::string_view kStandardInput = "standard input";
+
+// The command line's own reports of a source that gave no password; the source follows.
+constexpr std::string_view kCannotOpenText = "cannot open the password file: ";
+constexpr std::string_view kCannotReadText = "cannot read the password: ";
+constexpr std::string_view kNoPasswordText = "no password could be read: ";
+
+// A line longer than this holds more than 32 characters, whatever their UTF-8 forms.
+constexpr std::size_t kLongestPasswordText = 4 * kMaxPasswordLength;
+
 // The 1251 form of a typed password into `password`; false, with the reason in *problem,
 // when the text holds a character that 1251 lacks or is not UTF-8.
 bool ToCp1251(const std::string& typed, std::string& password, std::string_view* problem) {
@@ -27,6 +38,23 @@ bool ToCp1251(const std::string& typed, std::string& password, std::string_view*
     return true;
 }
 
+// Reports why `line`, read from `source` ("" for the terminal), holds no password.
+void ReportNoLine(const PasswordLine& line, std::string_view source, Notifier& notifier) {
+    const bool opened = line.result != LineResult::Unopened;
+    const std::string tooLong =
+        "line longer than " + std::to_string(kMaxPasswordLine) + " bytes, not read further: ";
+    Failure failure{.kind = opened ? FailureKind::Read : FailureKind::Open,
+                    .caption = kProgram,
+                    .message = opened ? kCannotReadText : kCannotOpenText,
+                    .path = source,
+                    .error = line.error};
+    if (line.result == LineResult::NoInput)
+        failure.message = kNoPasswordText;
+    else if (line.result == LineResult::TooLong)
+        failure.message = tooLong;
+    notifier.failure(failure);
+}
+
 }  // namespace
 
 bool TakePassword(Command command, const std::optional<std::string>& passwordFile,
@@ -39,36 +67,34 @@ bool TakePassword(Command command, const std::optional<std::string>& passwordFil
     const WipeOnExit wipeRetyped(retyped);
 
     PasswordLine line;
-    PasswordLine again;
+    PasswordLine again{LineResult::Line, 0};
     const bool askTwice = command == Command::Encode && !passwordFile;
     if (passwordFile) {
         const bool fromInput = *passwordFile == "-";
         line = fromInput ? ReadPasswordLine(in, typed) : ReadPasswordFile(*passwordFile, typed);
-        if (!line.read) {
-            if (fromInput) {
-                notifier.warning(kProgram, "cannot read the password from standard input");
-            } else {
-                notifier.warning(kProgram, "cannot read the password file " + *passwordFile + ": " +
-                                               std::strerror(line.error));
-            }
+        if (line.result != LineResult::Line) {
+            ReportNoLine(line, fromInput ? kStandardInput : std::string_view(*passwordFile),
+                         notifier);
             return false;
         }
     } else {
         line = AskOnTerminal(terminal, "Password: ", typed);
-        if (line.read && askTwice)
+        if (line.result == LineResult::Line && askTwice)
             again = AskOnTerminal(terminal, "Retype password: ", retyped);
-        if (!line.read || (askTwice && !again.read)) {
-            notifier.warning(kProgram, "cannot read the password from the terminal");
+        const PasswordLine& failed = line.result != LineResult::Line ? line : again;
+        if (failed.result != LineResult::Line) {
+            ReportNoLine(failed, "", notifier);
             return false;
         }
     }
 
     std::string_view problem;
-    if (!line.tooLong && !ToCp1251(typed, password, &problem)) {
+    const bool tooLong = typed.size() > kLongestPasswordText;
+    if (!tooLong && !ToCp1251(typed, password, &problem)) {
         notifier.warning(texts.emptyCaption, problem);
         return false;
     }
-    if (line.tooLong) {
+    if (tooLong) {
         notifier.warning(texts.lengthCaption, texts.lengthText);
         return false;
     }
@@ -77,7 +103,8 @@ bool TakePassword(Command command, const std::optional<std::string>& passwordFil
     const WipeOnExit wipeSecond(second);
     std::optional<std::string_view> retypedBytes = password;
     if (askTwice) {
-        const bool converted = !again.tooLong && ToCp1251(retyped, second, &problem);
+        const bool converted =
+            retyped.size() <= kLongestPasswordText && ToCp1251(retyped, second, &problem);
         retypedBytes = converted ? std::optional<std::string_view>(second) : std::nullopt;
     }
     if (const auto refusal = CheckPasswords(command, password, retypedBytes)) {

@@ -7,10 +7,10 @@
 
 namespace kestrin {
 
-// The longest line kept when a password is read; a valid password (32 characters of 1251,
-// at most 3 bytes each in UTF-8) is far shorter, so a longer line only needs to be known as
-// too long.
-inline constexpr std::size_t kMaxPasswordLine = 128;
+// The longest password line read, in bytes. A valid password (32 characters of 1251, at most 3
+// bytes each in UTF-8) is far shorter; a source whose first line runs past this is not read
+// further, so that a file that never ends a line (/dev/zero) stops the run at once.
+inline constexpr std::size_t kMaxPasswordLine = 1024;
 
 // Overwrites the whole storage of `text` with zeros, in a way the compiler keeps, and empties it.
 void Wipe(std::string& text);
@@ -27,17 +27,27 @@ private:
     std::string& m_text;
 };
 
-// One line of password input, without its line end ("\n" or "\r\n").
-struct PasswordLine {
-    bool read = false;     // false: the source could not be read
-    int error = 0;         // errno of that failure, when the system gave one
-    bool tooLong = false;  // more than kMaxPasswordLine bytes before the line end
+enum class LineResult {
+    Line,      // a line, without its line end ("\n" or "\r\n"); the last one may lack it
+    NoInput,   // the input ended before its first byte
+    TooLong,   // more than kMaxPasswordLine bytes before a line end; not read further
+    Failed,    // the source could not be read (or, on a terminal, a signal ended the wait)
+    Unopened,  // the file could not be opened
 };
 
-// The first line of `stream` into `line` (which is cleared first and never reallocated).
+// One line of password input.
+struct PasswordLine {
+    LineResult result = LineResult::Failed;
+    int error = 0;  // Failed, Unopened: the errno of the failure, when the system gave one
+};
+
+// The first line of `stream` into `line`, which is emptied first and holds the bytes read in
+// storage that is never reallocated (so that Wipe reaches every copy). Reads at most
+// kMaxPasswordLine + 1 bytes past what the stream buffers.
 PasswordLine ReadPasswordLine(std::istream& stream, std::string& line);
 
-// The first line of the file at `path` (any readable file, a pipe included).
+// The first line of the file at `path` (any readable file, a pipe included), read in blocks.
+// Unopened when it cannot be opened.
 PasswordLine ReadPasswordFile(const std::string& path, std::string& line);
 
 // Opens the terminal device `device` (normally "/dev/tty", the process's controlling
@@ -45,8 +55,14 @@ PasswordLine ReadPasswordFile(const std::string& path, std::string& line);
 [[nodiscard]] File OpenTerminal(const std::string& device);
 
 // Writes `prompt` to the terminal and reads one line with echo off, then restores the
-// terminal's modes and ends the line the user could not see. An interrupt, quit, hang-up or
-// termination signal meanwhile restores the modes before it takes effect.
+// terminal's modes and ends the line the user could not see. The line is edited as the
+// terminal would (its erase, word-erase and kill characters); its end-of-file character on an
+// empty line is NoInput, and is ignored after the first byte; a hang-up is NoInput before the
+// first byte and Failed (EIO) after it. An interrupt,
+// quit, hang-up or termination signal meanwhile restores the modes before it takes effect.
+// A stop from the terminal (Ctrl-Z; reading or setting modes from the background) restores
+// the modes, stops the process, and on its continuing in the foreground turns echo off again
+// and repeats the prompt, keeping what was typed before the stop.
 PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string& line);
 
 }  // namespace kestrin

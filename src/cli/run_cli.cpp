@@ -14,7 +14,7 @@ int Run(const Arguments& args, const CliStreams& io) {
     if (args.command != RunCommand::Checksum)
         return RunCoding(args, io);
     if (args.checkList)
-        return RunCheck(*args.checkList, io);
+        return RunCheck(args, io);
     return RunChecksum(args, io);
 }
 

@@ -1,43 +1,70 @@
 #include "cli/runners.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "checksum/file_digest.h"
 #include "checksum/checksum_lines.h"
+#include "checksum/file_digest.h"
 #include "cli/console_notifier.h"
 #include "cli/password.h"
 #include "cli/password_input.h"
+#include "cli/progress_line.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
-#include "platform/signals.h"
 
 namespace kestrin {
 
 namespace {
 
-// The caption of the checksum runners' messages ("Checksum: Error open file PATH").
-constexpr std::string_view kChecksumRunCaption = "Checksum";
+// Standard input, as messages name it.
+constexpr std::string_view kStandardInput = "standard input";
 
 std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// What a checksum run says of a file it could not hash: the dialog's text for the step that
-// failed, then the system's reason.
-std::string HashFailureText(const std::string& path, const HashFailure& why) {
-    std::string text{why.opened ? kReadFailedText : kOpenFailedText};
-    text += path;
-    if (why.error != 0) {
-        text += ": ";
-        text += std::strerror(why.error);
+// Reports a file that a checksum run could not hash: the step that failed, then the system's
+// reason.
+void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const HashFailure& why) {
+    notifier.Error(path == "-" ? kStandardInput : std::string_view(path),
+                   why.opened ? "cannot read" : "cannot open", why.error);
+}
+
+// Whether --check passes over a list's line without a word: empty, or a "#" comment.
+bool IsSkipped(const std::string& line) {
+    return line.empty() || line[0] == '#' || line == "\r";
+}
+
+// HashFile for `path`, or for the rest of `in` when it is "-".
+FileChecksum HashListed(const std::string& path, std::istream& in, Progress& progress) {
+    FileChecksum checksum;
+    if (path != "-") {
+        checksum.result = HashFile(path, checksum.digest, &checksum.why, &progress);
+        return checksum;
     }
-    return text;
+    checksum.why.opened = true;
+    in.clear(in.rdstate() & std::ios::badbit);
+    GostHash94 hash;
+    std::vector<char> buffer(1 << 16);
+    while (in) {
+        if (progress.StopRequested()) {
+            checksum.why.stopped = true;
+            return checksum;
+        }
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto n = static_cast<std::size_t>(in.gcount());
+        hash.Update(reinterpret_cast<const uint8_t*>(buffer.data()), n);
+        progress.Advance(n);
+    }
+    if (in.bad())
+        return checksum;
+    checksum.result = 0;
+    checksum.digest = hash.Finish();
+    return checksum;
 }
 
 }  // namespace
@@ -60,21 +87,26 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
         return 1;
     terminal.Close();
 
-    StopOnSignals stop;
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, false);
+    notifier.SetProgressLine(&progress);
     CodingBatch batch;
     CodingOptions options;
     options.replaceExisting = args.force;
     options.allowInPlace = args.inPlace;
-    options.progress = &stop;
+    options.progress = &progress;
     options.batch = &batch;
     bool allDone = true;
-    for (const std::string& path : args.paths) {
-        if (stop.StopRequested())
+    for (std::size_t i = 0; i < args.paths.size(); ++i) {
+        if (progress.StopRequested())
             break;
+        const std::string& path = args.paths[i];
+        progress.Track(i);
+        notifier.SetSubject(path);
         const CodingResult result = encode ? EncodeFile(path, password, notifier, options)
                                            : DecodeFile(path, password, notifier, options);
         allDone = allDone && result == CodingResult::Done;
     }
+    progress.Finish();
     if (StopOnSignals::Signal() != 0)
         return 128 + StopOnSignals::Signal();
     return allDone && !notifier.AnyFailure() ? 0 : 1;
@@ -82,89 +114,163 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
 
 int RunChecksum(const Arguments& args, const CliStreams& io) {
     ConsoleNotifier notifier(io.err);
-    const ChecksumForm form = args.groups ? ChecksumForm::Groups : ChecksumForm::Compact;
-    StopOnSignals stop;
-    const std::vector<FileChecksum> checksums = HashFiles(args.paths, &stop);
-    if (StopOnSignals::Signal() != 0)
-        return 128 + StopOnSignals::Signal();
-    for (std::size_t i = 0; i < args.paths.size(); ++i) {
-        const std::string& path = args.paths[i];
-        if (checksums[i].result != 0) {
-            io.out.flush();
-            notifier.warning(kChecksumRunCaption, HashFailureText(path, checksums[i].why));
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, true);
+    notifier.SetProgressLine(&progress);
+    const std::vector<std::string>& paths = args.paths;
+
+    // Standard input first, on this thread; then the files, on both cores.
+    std::vector<FileChecksum> checksums(paths.size());
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i] != "-") {
+            files.push_back(paths[i]);
             continue;
         }
-        io.out << ChecksumLine(checksums[i].digest, path, form) << '\n';
+        progress.Track(i);
+        checksums[i] = HashListed(paths[i], io.in, progress);
+        if (checksums[i].why.stopped)
+            break;
+    }
+    progress.TrackAll();
+    if (!progress.StopRequested()) {
+        std::vector<FileChecksum> hashed = HashFiles(files, &progress);
+        for (std::size_t i = 0, next = 0; i < paths.size(); ++i) {
+            if (paths[i] != "-")
+                checksums[i] = std::move(hashed[next++]);
+        }
+    }
+    progress.Finish();
+    if (StopOnSignals::Signal() != 0)
+        return 128 + StopOnSignals::Signal();
+
+    const ChecksumForm form = args.groups ? ChecksumForm::Groups
+                              : args.tag  ? ChecksumForm::Tagged
+                                          : ChecksumForm::Compact;
+    const DigestOrder order = args.bytes ? DigestOrder::FirstByteFirst : DigestOrder::LastByteFirst;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (checksums[i].result != 0) {
+            io.out.flush();
+            ReportHashFailure(notifier, paths[i], checksums[i].why);
+            continue;
+        }
+        io.out << ChecksumLine(checksums[i].digest, paths[i], form, order, !args.zero)
+               << (args.zero ? '\0' : '\n');
     }
     return notifier.AnyFailure() ? 1 : 0;
 }
 
-int RunCheck(const std::string& list, const CliStreams& io) {
+int RunCheck(const Arguments& args, const CliStreams& io) {
+    const std::string& list = *args.checkList;
+    const std::string_view listName = list == "-" ? kStandardInput : std::string_view(list);
+    ConsoleNotifier notifier(io.err);
     std::ifstream file;
     std::istream* input = &io.in;
     if (list != "-") {
         file.open(list, std::ios::binary);
         if (!file) {
-            io.err << kProgram << ": " << list << ": " << std::strerror(errno) << '\n';
+            notifier.Error(listName, "cannot open", errno);
             return 1;
         }
         input = &file;
     }
-    ConsoleNotifier notifier(io.err);
-    StopOnSignals stop;
-    std::size_t formatted = 0;
+    // The whole list first, so that the progress line knows how many files there are.
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(*input, line);)
+        lines.push_back(std::move(line));
+    if (input->bad()) {
+        notifier.Error(listName, "cannot read");
+        return 1;
+    }
+    const DigestOrder order = args.bytes ? DigestOrder::FirstByteFirst : DigestOrder::LastByteFirst;
+    std::vector<std::optional<ListedChecksum>> listed;
+    std::vector<std::string> paths;
+    for (const std::string& line : lines) {
+        listed.push_back(IsSkipped(line) ? std::nullopt : ParseChecksumLine(line, order));
+        if (listed.back())
+            paths.push_back(listed.back()->path);
+    }
+
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, paths, true);
+    notifier.SetProgressLine(&progress);
+    const bool status = args.report == CheckReport::Status;
+    auto print = [&](const std::string& display, std::string_view verdict) {
+        if (!status)
+            progress.WriteAbove(io.out, display + ": " + std::string(verdict) + "\n");
+    };
     std::size_t improper = 0;
     std::size_t unreadable = 0;
     std::size_t mismatched = 0;
-    std::string line;
-    while (std::getline(*input, line)) {
-        if (line.empty() || line[0] == '#' || line == "\r")
+    std::size_t matched = 0;
+    std::size_t otherOrder = 0;
+    for (std::size_t i = 0, entry = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (IsSkipped(line))
             continue;
-        const std::optional<ListedChecksum> listed = ParseChecksumLine(line);
-        if (!listed) {
+        if (!listed[i]) {
             ++improper;
+            if (args.report == CheckReport::Warn) {
+                io.out.flush();
+                notifier.Say(QuotedName(listName) + ": " + std::to_string(i + 1) +
+                             ": improperly formatted " + std::string(kTagName) + " checksum line");
+            }
             continue;
         }
-        ++formatted;
-        Digest digest;
-        HashFailure why;
-        if (HashFile(listed->path, digest, &why, &stop) != 0) {
-            if (why.stopped)
-                return 128 + StopOnSignals::Signal();
+        const ListedChecksum& sum = *listed[i];
+        progress.Track(entry++);
+        const FileChecksum checksum = HashListed(sum.path, io.in, progress);
+        if (checksum.why.stopped) {
+            progress.Finish();
+            return 128 + StopOnSignals::Signal();
+        }
+        if (checksum.result != 0) {
+            if (args.ignoreMissing && !checksum.why.opened && checksum.why.error == ENOENT)
+                continue;
             io.out.flush();
-            notifier.warning(kChecksumRunCaption, HashFailureText(listed->path, why));
-            io.out << listed->display << ": FAILED open or read\n";
+            ReportHashFailure(notifier, sum.path, checksum.why);
+            print(sum.display, "FAILED open or read");
             ++unreadable;
-        } else if (digest == listed->digest) {
-            io.out << listed->display << ": OK\n";
+        } else if (checksum.digest == sum.digest) {
+            if (args.report != CheckReport::Quiet)
+                print(sum.display, "OK");
+            ++matched;
         } else {
-            io.out << listed->display << ": FAILED\n";
+            print(sum.display, "FAILED");
             ++mismatched;
+            const DigestOrder other =
+                args.bytes ? DigestOrder::LastByteFirst : DigestOrder::FirstByteFirst;
+            const auto reread = ParseChecksumLine(line, other);
+            if (reread && reread->digest == checksum.digest)
+                ++otherOrder;
         }
     }
+    progress.Finish();
     io.out.flush();
-    if (input->bad()) {
-        io.err << kProgram << ": " << list << ": read error\n";
+    if (paths.empty()) {
+        notifier.Error(listName, "no properly formatted checksum lines found");
         return 1;
     }
-    if (formatted == 0) {
-        io.err << kProgram << ": " << list << ": no properly formatted checksum lines found\n";
-        return 1;
+    if (!status) {
+        if (improper > 0)
+            notifier.Say("WARNING: " + Counted(improper, "line is", "lines are") +
+                         " improperly formatted");
+        if (unreadable > 0)
+            notifier.Say("WARNING: " + Counted(unreadable, "listed file", "listed files") +
+                         " could not be read");
+        if (mismatched > 0)
+            notifier.Say(
+                "WARNING: " + Counted(mismatched, "computed checksum", "computed checksums") +
+                " did NOT match");
+        if (otherOrder > 0)
+            notifier.Say(
+                "WARNING: " + Counted(otherOrder, "listed checksum is", "listed checksums are") +
+                " in the other byte order (check " + (args.bytes ? "without" : "with") +
+                " --bytes)");
+        if (args.ignoreMissing && matched == 0)
+            notifier.Say(QuotedName(listName) + ": no file was verified");
     }
-    if (improper > 0) {
-        io.err << kProgram << ": WARNING: " << Counted(improper, "line is", "lines are")
-               << " improperly formatted\n";
-    }
-    if (unreadable > 0) {
-        io.err << kProgram << ": WARNING: " << Counted(unreadable, "listed file", "listed files")
-               << " could not be read\n";
-    }
-    if (mismatched > 0) {
-        io.err << kProgram
-               << ": WARNING: " << Counted(mismatched, "computed checksum", "computed checksums")
-               << " did NOT match\n";
-    }
-    return unreadable > 0 || mismatched > 0 ? 1 : 0;
+    const bool failed =
+        matched == 0 || mismatched > 0 || unreadable > 0 || (args.strict && improper > 0);
+    return failed ? 1 : 0;
 }
 
 }  // namespace kestrin

@@ -8,8 +8,10 @@
 namespace kestrin {
 
 // Each runner does the work of one parsed command line and returns its exit status. Messages
-// go to io.err, one line "Caption: text" each, as they happen; io.out is flushed before each
-// so that the two streams keep their order on one terminal.
+// go to io.err, one line each ("kestrin-cli: PATH: what failed: reason"), as they happen; io.out
+// is flushed before each so that the two streams keep their order on one terminal. A progress
+// line (see ProgressLine, with args.progress) shows on io.err while files are coded or hashed,
+// cleared before anything else is written on that terminal.
 
 // Runners stop cleanly on SIGINT, SIGTERM or SIGHUP (see StopOnSignals): the file in work is
 // left as it was before it began, no later file is started, and the status is 128 + signal.
@@ -22,17 +24,23 @@ namespace kestrin {
 // be asked and there is no terminal.
 [[nodiscard]] int RunCoding(const Arguments& args, const CliStreams& io);
 
-// Checksum of PATH...: one ChecksumLine per readable path on io.out, in the given order and
-// the form --groups chooses; "Checksum: Error open file PATH: reason" (or "Error read file",
-// when a read failed part way) for each other path. 0 when every path was read, else 1.
+// Checksum of PATH...: one ChecksumLine per readable path on io.out, in the given order, in the
+// form and byte order that --groups, --tag and --bytes choose, ended by NUL with --zero (names
+// then unescaped). "-" is the rest of io.in, read before the files. "kestrin-cli: PATH: cannot
+// open: reason" (or "cannot read", when a read failed part way) for each other path. 0 when
+// every path was read, else 1.
 [[nodiscard]] int RunChecksum(const Arguments& args, const CliStreams& io);
 
-// Checksum --check: reads `list` (io.in when it is "-") line by line as the sha256sum family's
-// --check does, skipping empty lines and "#" comments, and prints "NAME: OK", "NAME: FAILED"
-// or "NAME: FAILED open or read" for each checksum line, NAME as the line shows it. Counts of
-// improper lines, unreadable files and mismatches follow on io.err as warnings. 0 when every
-// listed file matched; 1 when any did not, when the list cannot be read or holds no checksum
-// line.
-[[nodiscard]] int RunCheck(const std::string& list, const CliStreams& io);
+// Checksum --check LIST: reads LIST (io.in when it is "-") as the sha256sum family's --check
+// does, skipping empty lines and "#" comments, any line form that checksum writes, the digits of
+// compact and tagged lines in the order --bytes says. Prints "NAME: OK", "NAME: FAILED" or
+// "NAME: FAILED open or read" for each checksum line, NAME as the line shows it; --quiet leaves
+// out the OK lines, --status every line and the summary, --warn adds "LIST: N: improperly
+// formatted GOST94 checksum line". The summary on io.err counts improper lines, unreadable files
+// and mismatches, and the mismatches that the other byte order would match. --ignore-missing
+// passes over listed files that do not exist. 1 when any listed file did not match or could not
+// be read, when none was verified, when the list cannot be read or holds no checksum line, and
+// with --strict when a line was improper; else 0.
+[[nodiscard]] int RunCheck(const Arguments& args, const CliStreams& io);
 
 }  // namespace kestrin

@@ -11,6 +11,15 @@ constexpr const char* kAbcText =
 constexpr const char* kAbcCompact =
     "1dd5a4067c49703b75bc75c9290f5ecbb5eb85229e7277a2b2b14fc4484313f3";
 
+// The same digest as rhash --gost94 writes it: byte 0 first, the published digits reversed two
+// by two.
+std::string BytesFirstToLast(std::string_view hex) {
+    std::string reversed;
+    for (std::size_t i = hex.size(); i >= 2; i -= 2)
+        reversed.append(hex.substr(i - 2, 2));
+    return reversed;
+}
+
 Digest AbcDigest() {
     Digest d;
     d.words = {0x484313F3, 0xB2B14FC4, 0x9E7277A2, 0xB5EB8522,
@@ -86,6 +95,77 @@ TEST(ChecksumLines, RefusesWhatIsNotAChecksumLine) {
         groups.substr(0, 70) + "  f",                          // short last group
         std::string("\\") + compact + "  bad\\escape",         // unknown escape
         std::string("\\") + compact + "  ends\\",              // escape cut off
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(ParseChecksumLine(line).has_value());
+    }
+}
+
+TEST(ChecksumLines, WritesTaggedLinesAndEitherByteOrder) {
+    struct Case {
+        const char* path;
+        ChecksumForm form;
+        DigestOrder order;
+        bool escape;
+        std::string line;
+    };
+    const std::string compact = kAbcCompact;
+    const std::string bytes = BytesFirstToLast(kAbcCompact);
+    constexpr auto kLast = DigestOrder::LastByteFirst;
+    constexpr auto kFirst = DigestOrder::FirstByteFirst;
+    // clang-format off
+    const Case cases[] = {
+        {"a.txt", ChecksumForm::Tagged, kLast, true, "GOST94 (a.txt) = " + compact},
+        {"a.txt", ChecksumForm::Tagged, kFirst, true, "GOST94 (a.txt) = " + bytes},
+        {"a.txt", ChecksumForm::Compact, kFirst, true, bytes + "  a.txt"},
+        {"p) = q", ChecksumForm::Tagged, kLast, true, "GOST94 (p) = q) = " + compact},
+        {"two\nlines\\", ChecksumForm::Tagged, kFirst, true,
+         "\\GOST94 (two\\nlines\\\\) = " + bytes},
+        // Lines ended by NUL keep names as they are.
+        {"two\nlines\\", ChecksumForm::Compact, kLast, false, compact + "  two\nlines\\"},
+        {"two\nlines", ChecksumForm::Tagged, kFirst, false, "GOST94 (two\nlines) = " + bytes},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string line = ChecksumLine(AbcDigest(), c.path, c.form, c.order, c.escape);
+        EXPECT_EQ(line, c.line);
+        if (!c.escape)
+            continue;
+        const auto back = ParseChecksumLine(line, c.order);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->path, c.path);
+        EXPECT_EQ(back->digest, AbcDigest());
+        // Read in the other order, the same digits are another digest.
+        const auto other = ParseChecksumLine(line, c.order == kLast ? kFirst : kLast);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_NE(other->digest, AbcDigest());
+    }
+}
+
+TEST(ChecksumLines, ReadsTaggedLinesAndRefusesOtherTags) {
+    std::string upper = kAbcCompact;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string compact = kAbcCompact;
+    for (const std::string& line : {"GOST94 (f) = " + compact, "GOST94 (f) = " + upper + "\r"}) {
+        SCOPED_TRACE(line);
+        const auto listed = ParseChecksumLine(line);
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_EQ(listed->digest, AbcDigest());
+        EXPECT_EQ(listed->path, "f");
+        EXPECT_EQ(listed->display, "f");
+    }
+    const std::string lines[] = {
+        "SHA256 (f) = " + compact,            // another digest's tag
+        "GOST94-CRYPTOPRO (f) = " + compact,  // the other parameter set's
+        "GOST94 (f) = " + compact.substr(1),
+        "GOST94 () = " + compact,
+        "GOST94 (f)= " + compact,
+        "GOST94(f) = " + compact,
+        "GOST94 (f) = " + std::string(kAbcText),  // groups are not tagged
+        "\\GOST94 (bad\\escape) = " + compact,
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);

@@ -14,7 +14,10 @@ void PrintTo(const Arguments& a, std::ostream* os) {
     *os << kNames[static_cast<int>(a.command)] << " paths=" << testing::PrintToString(a.paths)
         << " passwordFile=" << testing::PrintToString(a.passwordFile)
         << " checkList=" << testing::PrintToString(a.checkList) << " force=" << a.force
-        << " inPlace=" << a.inPlace << " groups=" << a.groups;
+        << " inPlace=" << a.inPlace << " groups=" << a.groups << " tag=" << a.tag
+        << " bytes=" << a.bytes << " zero=" << a.zero << " strict=" << a.strict
+        << " ignoreMissing=" << a.ignoreMissing << " report=" << static_cast<int>(a.report)
+        << " progress=" << static_cast<int>(a.progress);
 }
 
 namespace {
@@ -32,8 +35,18 @@ constexpr auto kEncode = RunCommand::Encode;
 constexpr auto kDecode = RunCommand::Decode;
 constexpr auto kChecksum = RunCommand::Checksum;
 
-// Expected values follow the usage text: the command first, then options and paths in any
-// order, a value after a blank or "=", "--" ending the options.
+// The arguments of `command` with `paths`, changed by `edit` from the defaults.
+template <class Edit>
+Arguments Made(RunCommand command, std::vector<std::string> paths, Edit edit) {
+    Arguments a;
+    a.command = command;
+    a.paths = std::move(paths);
+    edit(a);
+    return a;
+}
+
+// Expected values follow the usage text and getopt_long's rules: the command first, then options
+// and paths in any order, a value after a blank or "=", "--" ending the options.
 // clang-format off
 const RunCase kRunCases[] = {
     {"paths only", {"checksum", "a", "b"},
@@ -76,6 +89,57 @@ const RunCase kRunCases[] = {
      {kDecode, {"--force"}, kNone, kNone, false, true, false}},
     {"paths keep semicolons and blanks", {"encode", "a;b", "c d"},
      {kEncode, {"a;b", "c d"}, kNone, kNone, false, false, false}},
+    // The checksum family's options, and getopt_long's ways of writing options.
+    {"checksum output options", {"checksum", "--tag", "--bytes", "--zero", "-", "a"},
+     Made(kChecksum, {"-", "a"}, [](Arguments& a) { a.tag = a.bytes = a.zero = true; })},
+    {"check options", {"checksum", "--check", "l", "--strict", "--ignore-missing", "--bytes"},
+     Made(kChecksum, {}, [](Arguments& a) {
+         a.checkList = "l";
+         a.bytes = a.strict = a.ignoreMissing = true;
+     })},
+    {"the last of --quiet, --status and --warn counts",
+     {"checksum", "-c", "l", "--quiet", "--warn", "--status", "-w"},
+     Made(kChecksum, {}, [](Arguments& a) {
+         a.checkList = "l";
+         a.report = CheckReport::Warn;
+         a.progress = ProgressMode::Off;
+     })},
+    {"--quiet silences the progress line", {"encode", "--quiet", "a"},
+     Made(kEncode, {"a"}, [](Arguments& a) {
+         a.report = CheckReport::Quiet;
+         a.progress = ProgressMode::Off;
+     })},
+    {"the last of --progress and --quiet counts", {"decode", "-q", "--progress", "a"},
+     Made(kDecode, {"a"}, [](Arguments& a) {
+         a.report = CheckReport::Quiet;
+         a.progress = ProgressMode::On;
+     })},
+    {"abbreviated long options", {"decode", "--pass=pw", "--in", "--fo", "--prog", "a"},
+     Made(kDecode, {"a"}, [](Arguments& a) {
+         a.passwordFile = "pw";
+         a.force = a.inPlace = true;
+         a.progress = ProgressMode::On;
+     })},
+    {"an abbreviation takes its value after a blank", {"checksum", "--ch", "l", "--stat"},
+     Made(kChecksum, {}, [](Arguments& a) {
+         a.checkList = "l";
+         a.report = CheckReport::Status;
+         a.progress = ProgressMode::Off;
+     })},
+    {"short options joined, the value of -c in the same word",
+     {"checksum", "-qwcsums", "--ignore"},
+     Made(kChecksum, {}, [](Arguments& a) {
+         a.checkList = "sums";
+         a.ignoreMissing = true;
+         a.report = CheckReport::Warn;
+         a.progress = ProgressMode::Off;
+     })},
+    {"short options joined, then a long one", {"checksum", "-zq", "a", "--tag", "b"},
+     Made(kChecksum, {"a", "b"}, [](Arguments& a) {
+         a.zero = a.tag = true;
+         a.report = CheckReport::Quiet;
+         a.progress = ProgressMode::Off;
+     })},
 };
 // clang-format on
 
@@ -106,6 +170,11 @@ TEST(ParseArguments, HelpAndVersionAnswerWhereverTheyStand) {
         // Before the problems that only the whole line shows.
         {{"checksum", "--help"}, ParseOutcome::Help},
         {{"checksum", "--check", "l", "a", "--version"}, ParseOutcome::Version},
+        // Abbreviated and joined.
+        {{"--he"}, ParseOutcome::Help},
+        {{"--vers"}, ParseOutcome::Version},
+        {{"checksum", "-qh", "a"}, ParseOutcome::Help},
+        {{"encode", "--help=x"}, ParseOutcome::Help},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -132,10 +201,15 @@ TEST(ParseArguments, NamesTheFirstProblem) {
         {{"decode", "--password-file", "pw"}, "no PATH given"},
         {{"checksum", "--groups"}, "no PATH given"},
         {{"checksum", "--"}, "no PATH given"},
-        // Unknown options, no abbreviations.
+        // Unknown options; an abbreviation must name one option.
         {{"decode", "-f", "a"}, "unknown option '-f'"},
-        {{"encode", "--forc", "a"}, "unknown option '--forc'"},
+        {{"encode", "--forcex", "a"}, "unknown option '--forcex'"},
         {{"encode", "--Force", "a"}, "unknown option '--Force'"},
+        {{"checksum", "-qx", "a"}, "unknown option '-x'"},
+        {{"encode", "--p=pw", "a"},
+         "option '--p' is ambiguous; possibilities: '--password-file' '--progress'"},
+        {{"checksum", "--st", "--check", "l"},
+         "option '--st' is ambiguous; possibilities: '--status' '--strict'"},
         {{"checksum", "--unknown=1", "a"}, "unknown option '--unknown=1'"},
         {{"checksum", "---groups", "a"}, "unknown option '---groups'"},
         // Each option belongs to its commands.
@@ -148,9 +222,14 @@ TEST(ParseArguments, NamesTheFirstProblem) {
          "option '--password-file' does not apply to checksum"},
         {{"checksum", "--force", "a"}, "option '--force' does not apply to checksum"},
         {{"checksum", "--in-place=1", "a"}, "option '--in-place' does not apply to checksum"},
+        {{"encode", "--tag", "a"}, "option '--tag' does not apply to encode"},
+        {{"decode", "-z", "a"}, "option '--zero' does not apply to decode"},
+        {{"encode", "--str", "a"}, "option '--strict' does not apply to encode"},
         // Values.
         {{"encode", "a", "--password-file"}, "option '--password-file' needs a value"},
         {{"checksum", "--check"}, "option '--check' needs a value"},
+        {{"checksum", "-qc"}, "option '--check' needs a value"},
+        {{"checksum", "--tag=1", "a"}, "option '--tag' takes no value"},
         {{"encode", "--force=yes", "a"}, "option '--force' takes no value"},
         {{"decode", "--in-place=", "a"}, "option '--in-place' takes no value"},
         {{"checksum", "--groups=", "a"}, "option '--groups' takes no value"},
@@ -159,6 +238,22 @@ TEST(ParseArguments, NamesTheFirstProblem) {
         {{"checksum", "a", "--check=l"}, "--check takes a LIST and no PATH or --groups"},
         {{"checksum", "--check=l", "--", "a"}, "--check takes a LIST and no PATH or --groups"},
         {{"checksum", "--groups", "--check", "l"}, "--check takes a LIST and no PATH or --groups"},
+        // The options that only --check reads, and those it does not take, as sha256sum words
+        // them.
+        {{"checksum", "--check", "l", "--tag"},
+         "the --tag option is meaningless when verifying checksums"},
+        {{"checksum", "-z", "--check", "l"},
+         "the --zero option is not supported when verifying checksums"},
+        {{"checksum", "--status", "a"},
+         "the --status option is meaningful only when verifying checksums"},
+        {{"checksum", "-w", "a"}, "the --warn option is meaningful only when verifying checksums"},
+        {{"checksum", "--strict", "a"},
+         "the --strict option is meaningful only when verifying checksums"},
+        {{"checksum", "--ignore-missing", "a"},
+         "the --ignore-missing option is meaningful only when verifying checksums"},
+        // Forms that do not mix.
+        {{"checksum", "--groups", "--tag", "a"}, "--groups and --tag do not go together"},
+        {{"checksum", "--bytes", "--groups", "a"}, "--groups and --bytes do not go together"},
         // The first problem stops the reading, a later --help included.
         {{"encode", "--bogus", "--help"}, "unknown option '--bogus'"},
         {{"checksum", "--force", "--groups=1"}, "option '--force' does not apply to checksum"},

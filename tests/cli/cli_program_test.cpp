@@ -1,211 +1,25 @@
 // The built kestrin-cli, run as a user runs it: through pipes in a session of its own (so it
 // has no terminal), and on a pseudo-terminal that answers its password prompts.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
+#include "program_runner.h"
 #include "version.h"
 
 namespace kestrin {
 namespace {
 
 using test::Bytes;
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kPatience = std::chrono::seconds(20);
-
-// Exit status of a finished child, or 128 + signal when a signal ended it.
-int StatusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus))
-        return WEXITSTATUS(waitStatus);
-    return 128 + WTERMSIG(waitStatus);
-}
-
-// Waits for `pid`, killing it when it takes longer than kPatience; -1 then.
-int WaitFor(pid_t pid) {
-    const auto deadline = Clock::now() + kPatience;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return StatusOf(status);
-        if (Clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        ::usleep(10'000);
-    }
-}
-
-std::vector<char*> Argv(std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs kestrin-cli in `dir`, in a new session without a controlling terminal. Standard input
-// is a pipe that carries `input`; with `holdInputOpen` its writing end stays open, so a
-// program that read it would wait.
-Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::string> args,
-                   const std::string& input, bool holdInputOpen = false) {
-    const test::TempDir outputs;
-    const std::string outPath = outputs / "out";
-    const std::string errPath = outputs / "err";
-    args.insert(args.begin(), KESTRIN_CLI_PATH);
-    const std::vector<char*> argv = Argv(args);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {-1, "", "pipe failed"};
-    // Filled before the program starts: the inputs here are far below a pipe's capacity, and
-    // a program that exits without reading cannot break the pipe under the test.
-    const ssize_t written = ::write(pipeFds[1], input.data(), input.size());
-    EXPECT_EQ(written, static_cast<ssize_t>(input.size()));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0)
-            ::_exit(120);
-        ::dup2(pipeFds[0], 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::execv(argv[0], argv.data());
-        ::_exit(121);
-    }
-    ::close(pipeFds[0]);
-    if (!holdInputOpen)
-        ::close(pipeFds[1]);
-    const int status = WaitFor(pid);
-    if (holdInputOpen)
-        ::close(pipeFds[1]);
-    const Bytes out = test::ReadFileBytes(outPath);
-    const Bytes err = test::ReadFileBytes(errPath);
-    return {status, std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
-}
-
-// kestrin-cli on a pseudo-terminal that is its controlling terminal and its standard
-// streams. The test keeps both ends, so it can read the modes the program left behind.
-class PtyProgram {
-public:
-    PtyProgram(const std::filesystem::path& dir, std::vector<std::string> args) {
-        if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        args.insert(args.begin(), KESTRIN_CLI_PATH);
-        const std::vector<char*> argv = Argv(args);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setsid();
-            if (::ioctl(m_slave, TIOCSCTTY, 0) != 0 || ::chdir(dir.c_str()) != 0)
-                ::_exit(120);
-            ::dup2(m_slave, 0);
-            ::dup2(m_slave, 1);
-            ::dup2(m_slave, 2);
-            ::close(m_master);
-            ::close(m_slave);
-            ::execv(argv[0], argv.data());
-            ::_exit(121);
-        }
-    }
-    ~PtyProgram() {
-        if (m_pid > 0 && !m_finished)
-            WaitFor(m_pid);
-        ::close(m_master);
-        ::close(m_slave);
-    }
-    PtyProgram(const PtyProgram&) = delete;
-    PtyProgram& operator=(const PtyProgram&) = delete;
-
-    // Reads the terminal until `text` appears after what earlier calls consumed.
-    bool Expect(const std::string& text) {
-        const auto deadline = Clock::now() + kPatience;
-        while (Clock::now() < deadline) {
-            const std::size_t at = m_transcript.find(text, m_consumed);
-            if (at != std::string::npos) {
-                m_consumed = at + text.size();
-                return true;
-            }
-            Pump(100);
-        }
-        return false;
-    }
-
-    void Type(const std::string& text) {
-        const ssize_t n = ::write(m_master, text.data(), text.size());
-        EXPECT_EQ(n, static_cast<ssize_t>(text.size()));
-    }
-
-    // Waits for the program to end and collects the rest of what it wrote.
-    int Finish() {
-        const auto deadline = Clock::now() + kPatience;
-        int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) != m_pid) {
-            Pump(20);
-            if (Clock::now() > deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                m_finished = true;
-                return -1;
-            }
-        }
-        m_finished = true;
-        while (Pump(50)) {
-        }
-        return StatusOf(status);
-    }
-
-    [[nodiscard]] const std::string& Transcript() const { return m_transcript; }
-
-    [[nodiscard]] bool EchoIsOn() const {
-        struct termios modes {};
-        return ::tcgetattr(m_slave, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
-    }
-
-private:
-    // Reads what is ready within `ms` milliseconds; false when nothing was.
-    bool Pump(int ms) {
-        pollfd p{m_master, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0 || (p.revents & POLLIN) == 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        m_transcript.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    int m_master = -1;
-    int m_slave = -1;
-    pid_t m_pid = -1;
-    bool m_finished = false;
-    std::string m_transcript;
-    std::size_t m_consumed = 0;
-};
+using test::Input;
+using test::Outcome;
+using test::PtyProgram;
+using test::RunProgram;
 
 class CliProgram : public testing::Test {
 protected:
@@ -242,14 +56,15 @@ TEST_F(CliProgram, EncodeChecksumDecodeSession) {
 
     r = RunProgram(m_dir.Path(), {"--version"}, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kestrin-cli " + std::string(kVersion) + "\n");
+    EXPECT_EQ(r.out.rfind("kestrin-cli (Kestrin) " + std::string(kVersion) + "\nCopyright", 0), 0u);
 }
 
 TEST_F(CliProgram, WithoutTerminalOrPasswordFileStopsAtOnce) {
     test::WriteFileBytes(At("a.txt"), test::BytesOf("plain"));
     for (const char* command : {"encode", "decode"}) {
         SCOPED_TRACE(command);
-        const Outcome r = RunProgram(m_dir.Path(), {command, "a.txt"}, "secret1\n", true);
+        const Outcome r =
+            RunProgram(m_dir.Path(), {command, "a.txt"}, "secret1\n", {.input = Input::HeldOpen});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("kestrin-cli: no terminal to ask the password on", 0), 0u);
@@ -272,14 +87,14 @@ TEST_F(CliProgram, AsksForThePasswordOnTheTerminalWithoutEcho) {
     // clang-format off
     const Case cases[] = {
         {"encode", {"Secret1", "Secret1"}, 0, "", "crcopy_p.bin", coded},
-        {"encode", {"Secret1", "Secret2"}, 1, "Files encoding: Passwords not equal",
+        {"encode", {"Secret1", "Secret2"}, 1, "kestrin-cli: Passwords not equal",
          "crcopy_p.bin", {}},
-        {"encode", {"Secret1", "secret1"}, 1, "Files encoding: Passwords not equal",
+        {"encode", {"Secret1", "secret1"}, 1, "kestrin-cli: Passwords not equal",
          "crcopy_p.bin", {}},
         {"encode", {"short", "short"}, 1,
-         "Files encoding: Password length must be between 6 and 32 ", "crcopy_p.bin", {}},
+         "kestrin-cli: Password length must be between 6 and 32 ", "crcopy_p.bin", {}},
         {"decode", {"SECRET1"}, 0, "", "p.bin", plain},
-        {"decode", {"wrong"}, 1, "Files Decodeing: Password length nust be between 6 and 32",
+        {"decode", {"wrong"}, 1, "kestrin-cli: Password length nust be between 6 and 32",
          "p.bin", {}},
     };
     // clang-format on
@@ -325,6 +140,79 @@ TEST_F(CliProgram, InterruptAtThePromptRestoresEcho) {
     EXPECT_EQ(program.Finish(), 128 + SIGINT);
     EXPECT_TRUE(program.EchoIsOn());
     EXPECT_FALSE(std::filesystem::exists(At("crcopy_p.bin")));
+}
+
+// A source that holds no password line stops the run at once and says so: a file that never
+// ends a line is not read past 1024 bytes, and empty or closed input is no password at all.
+TEST_F(CliProgram, APasswordSourceWithoutALineStopsAtOnce) {
+    test::WriteFileBytes(At("p.bin"), test::BytesOf("plain"));
+    test::WriteFileBytes(At("empty"), {});
+    const std::string tooLong = "line longer than 1024 bytes, not read further\n";
+    struct Case {
+        const char* file;
+        Input input;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"/dev/zero", Input::Pipe, "kestrin-cli: /dev/zero: " + tooLong},
+        {"-", Input::Zero, "kestrin-cli: 'standard input': " + tooLong},
+        {"empty", Input::Pipe, "kestrin-cli: empty: no password could be read\n"},
+        {"-", Input::Pipe, "kestrin-cli: 'standard input': no password could be read\n"},
+        {"-", Input::Closed, "kestrin-cli: 'standard input': no password could be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.input)));
+        const Outcome r = RunProgram(m_dir.Path(), {"encode", "--password-file", c.file, "p.bin"},
+                                     "", {.input = c.input});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(At("crcopy_p.bin")));
+    }
+}
+
+// End of file (Ctrl-D) at the first prompt ends the run: no second prompt, nothing touched.
+TEST_F(CliProgram, EndOfFileAtThePromptStopsAtOnce) {
+    test::WriteFileBytes(At("p.bin"), test::BytesOf("plain"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"encode", "p.bin"}, {"decode", "--in-place", "p.bin"}}) {
+        SCOPED_TRACE(args[0]);
+        PtyProgram program(m_dir.Path(), args);
+        ASSERT_TRUE(program.Expect("Password: ")) << program.Transcript();
+        program.Type("\x04");
+        EXPECT_EQ(program.Finish(), 1);
+        const std::string& transcript = program.Transcript();
+        EXPECT_NE(transcript.find("kestrin-cli: no password could be read\r\n"), std::string::npos)
+            << transcript;
+        EXPECT_EQ(transcript.find("Retype"), std::string::npos) << transcript;
+        EXPECT_TRUE(program.EchoIsOn());
+    }
+    EXPECT_EQ(test::ReadFileBytes(At("p.bin")), test::BytesOf("plain"));
+    EXPECT_FALSE(std::filesystem::exists(At("crcopy_p.bin")));
+}
+
+// Ctrl-Z at the prompt hands the terminal back with echo on; "fg" turns echo off again and
+// asks again, and the characters typed before the stop stay part of the password.
+TEST_F(CliProgram, StopAndContinueAtThePromptKeepsWhatWasTypedWithoutEcho) {
+    const Bytes plain = test::PseudoRandomBytes(10'000, 12);
+    test::WriteFileBytes(At("crcopy_p.bin"),
+                         test::GcryptCodedFile(plain, test::BytesOf("zq9xwv7")));
+    PtyProgram program(m_dir.Path(), {"decode", "crcopy_p.bin"}, {.underShell = true});
+    ASSERT_TRUE(program.Expect("Password: ")) << program.Transcript();
+    EXPECT_FALSE(program.EchoIsOn());
+    program.Type("Zq9");
+    program.Type("\x1a");  // the suspend character
+    ASSERT_TRUE(program.WaitUntilStopped()) << program.Transcript();
+    EXPECT_TRUE(program.EchoIsOn());
+    program.Resume();
+    ASSERT_TRUE(program.Expect("Password: ")) << program.Transcript();
+    EXPECT_FALSE(program.EchoIsOn());
+    program.Type("xWv7\n");
+    EXPECT_EQ(program.Finish(), 0) << program.Transcript();
+    EXPECT_EQ(program.Transcript().find("Zq9"), std::string::npos) << program.Transcript();
+    EXPECT_EQ(program.Transcript().find("xWv7"), std::string::npos) << program.Transcript();
+    EXPECT_TRUE(program.EchoIsOn());
+    EXPECT_EQ(test::ReadFileBytes(At("p.bin")), plain);
 }
 
 }  // namespace

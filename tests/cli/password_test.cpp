@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,23 +69,37 @@ TEST(TakePassword, GivesThe1251BytesOfTheFirstLineOrOneRefusal) {
     }
 }
 
-TEST(TakePassword, ASourceThatCannotBeReadIsNamed) {
+// Every source that gives no password is named with what went wrong: one failure under the
+// command line's own caption, with the system's errno where it gave one.
+TEST(TakePassword, ASourceThatGivesNoPasswordIsNamed) {
     const test::TempDir dir;
     test::WriteFileBytes(dir / "pw", test::BytesOf("secret1\n"));
+    test::WriteFileBytes(dir / "empty", {});
+    test::WriteFileBytes(dir / "long", test::BytesOf(Repeat("a", 1025) + "\n"));
+    test::WriteFileBytes(dir / "longest", test::BytesOf(Repeat("a", 1024) + "\n"));
+    const std::string tooLong = "line longer than 1024 bytes, not read further: ";
     struct Case {
         std::string file;
-        std::string text;  // empty: read
+        std::string input;  // standard input, for "-"
+        std::string text;   // empty: read
+        FailureKind kind;
+        int error;
     };
     const Case cases[] = {
-        {dir / "pw", ""},
-        {dir / "missing",
-         "cannot read the password file " + (dir / "missing") + ": No such file or directory"},
-        {dir.Path().string(),
-         "cannot read the password file " + dir.Path().string() + ": Is a directory"},
+        {dir / "pw", "", "", FailureKind::Open, 0},
+        {dir / "missing", "", "cannot open the password file: " + (dir / "missing"),
+         FailureKind::Open, ENOENT},
+        {dir.Path().string(), "", "cannot read the password: " + dir.Path().string(),
+         FailureKind::Read, EISDIR},
+        {dir / "empty", "", "no password could be read: " + (dir / "empty"), FailureKind::Read, 0},
+        {"-", "", "no password could be read: standard input", FailureKind::Read, 0},
+        {dir / "long", "", tooLong + (dir / "long"), FailureKind::Read, 0},
+        {"-", Repeat("я", 513), tooLong + "standard input", FailureKind::Read, 0},
+        {"/dev/zero", "", tooLong + "/dev/zero", FailureKind::Read, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::istringstream in("not this\n");
+        std::istringstream in(c.input);
         test::RecordingNotifier notifier;
         std::string password;
         const bool taken = TakePassword(Command::Decode, c.file, File(), in, notifier, password);
@@ -92,20 +107,29 @@ TEST(TakePassword, ASourceThatCannotBeReadIsNamed) {
         if (taken) {
             EXPECT_EQ(password, "secret1");
             EXPECT_TRUE(notifier.reports.empty());
-        } else {
-            EXPECT_EQ(notifier.reports,
-                      (std::vector<Report>{{Kind::Warning, "kestrin-cli", c.text}}));
+            continue;
         }
+        EXPECT_EQ(notifier.reports, (std::vector<Report>{{Kind::Warning, "kestrin-cli", c.text}}));
+        ASSERT_EQ(notifier.failures.size(), 1u);
+        EXPECT_EQ(notifier.failures[0].kind, c.kind);
+        EXPECT_EQ(notifier.failures[0].error, c.error);
     }
 
-    std::istringstream closed;
-    closed.setstate(std::ios::badbit);
+    // A line of 1024 bytes is read whole, and is a password too long.
+    std::istringstream in;
     test::RecordingNotifier notifier;
     std::string password;
-    EXPECT_FALSE(TakePassword(Command::Encode, "-", File(), closed, notifier, password));
+    EXPECT_FALSE(TakePassword(Command::Decode, dir / "longest", File(), in, notifier, password));
     EXPECT_EQ(notifier.reports,
               (std::vector<Report>{
-                  {Kind::Warning, "kestrin-cli", "cannot read the password from standard input"}}));
+                  {Kind::Warning, "Files Decodeing", "Password length nust be between 6 and 32"}}));
+
+    std::istringstream broken;
+    broken.setstate(std::ios::badbit);
+    test::RecordingNotifier told;
+    EXPECT_FALSE(TakePassword(Command::Encode, "-", File(), broken, told, password));
+    EXPECT_EQ(told.reports, (std::vector<Report>{{Kind::Warning, "kestrin-cli",
+                                                  "cannot read the password: standard input"}}));
 }
 
 }  // namespace

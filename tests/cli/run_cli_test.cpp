@@ -105,9 +105,15 @@ TEST_F(Cli, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(r.out.rfind("Usage: kestrin-cli encode [--password-file FILE]", 0), 0u);
         EXPECT_NE(r.out.find("--in-place"), std::string::npos);
     }
+    // GNU's form, which help2man reads: name, package and version, then copyright and licence.
     const Result r = Run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kestrin-cli " + std::string(kVersion) + "\n");
+    EXPECT_EQ(r.out, "kestrin-cli (Kestrin) " + std::string(kVersion) +
+                         "\n"
+                         "Copyright (C) 2026 The Kestrin developers.\n"
+                         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -159,9 +165,9 @@ TEST_F(Cli, ChecksumReportsUnreadablePathsAndGoesOn) {
     EXPECT_EQ(r.out, test::NettleCompact(test::BytesOf("abc")) + "  a\n" + test::NettleCompact({}) +
                          "  b\n");
     EXPECT_EQ(r.err,
-              "Checksum: Error open file missing: No such file or directory\n"
-              "Checksum: Error open file folder: Is a directory\n"
-              "Checksum: Error open file : No such file or directory\n");
+              "kestrin-cli: missing: cannot open: No such file or directory\n"
+              "kestrin-cli: folder: cannot open: Is a directory\n"
+              "kestrin-cli: '': cannot open: No such file or directory\n");
 }
 
 TEST_F(Cli, CheckReadsEitherFormAndReportsLikeSha256sum) {
@@ -195,7 +201,7 @@ TEST_F(Cli, CheckReadsEitherFormAndReportsLikeSha256sum) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "a: OK\nb: OK\nc: OK\nd: FAILED\nmissing: FAILED open or read\n");
     EXPECT_EQ(r.err,
-              "Checksum: Error open file missing: No such file or directory\n"
+              "kestrin-cli: missing: cannot open: No such file or directory\n"
               "kestrin-cli: WARNING: 1 line is improperly formatted\n"
               "kestrin-cli: WARNING: 1 listed file could not be read\n"
               "kestrin-cli: WARNING: 1 computed checksum did NOT match\n");
@@ -213,11 +219,11 @@ TEST_F(Cli, CheckReadsEitherFormAndReportsLikeSha256sum) {
     r = Run({"checksum", "--check", "-"}, "nothing here\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "kestrin-cli: -: no properly formatted checksum lines found\n");
+    EXPECT_EQ(r.err, "kestrin-cli: 'standard input': no properly formatted checksum lines found\n");
 
     r = Run({"checksum", "--check", "no.list"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kestrin-cli: no.list: No such file or directory\n");
+    EXPECT_EQ(r.err, "kestrin-cli: no.list: cannot open: No such file or directory\n");
 }
 
 TEST_F(Cli, CheckReadsBackWhatChecksumWrites) {
@@ -303,9 +309,8 @@ TEST_F(Cli, PasswordRulesUseTheDialogsMessages) {
     Write("p.txt", test::BytesOf("plain text"));
     Write("crcopy_q.txt", test::BytesOf("coded text"));
     constexpr const char* kEncodeLength =
-        "Files encoding: Password length must be between 6 and 32 \n";
-    constexpr const char* kDecodeLength =
-        "Files Decodeing: Password length nust be between 6 and 32\n";
+        "kestrin-cli: Password length must be between 6 and 32 \n";
+    constexpr const char* kDecodeLength = "kestrin-cli: Password length nust be between 6 and 32\n";
     auto repeat = [](std::string_view piece, int n) {
         std::string s;
         for (int i = 0; i < n; ++i)
@@ -330,10 +335,9 @@ TEST_F(Cli, PasswordRulesUseTheDialogsMessages) {
         {"decode", "secret", ""},
         {"decode", "price€1", ""},  // € is 0x88 in 1251
         {"encode", "密码密码密码",
-         "Files encoding: Password has a character that code page 1251 lacks\n"},
-        {"decode", "naïve½x",
-         "Files Decoding: Password has a character that code page 1251 lacks\n"},
-        {"decode", "pass\xC3word", "Files Decoding: Password is not valid UTF-8 text\n"},
+         "kestrin-cli: Password has a character that code page 1251 lacks\n"},
+        {"decode", "naïve½x", "kestrin-cli: Password has a character that code page 1251 lacks\n"},
+        {"decode", "pass\xC3word", "kestrin-cli: Password is not valid UTF-8 text\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.password);
@@ -355,14 +359,14 @@ TEST_F(Cli, PasswordRulesUseTheDialogsMessages) {
 
     std::filesystem::create_directory(At("folder"));
     const std::pair<const char*, const char*> unreadable[] = {
-        {"no such file", "No such file or directory"},
-        {"folder", "Is a directory"},
+        {"no such file",
+         "kestrin-cli: 'no such file': cannot open the password file: No such file or directory\n"},
+        {"folder", "kestrin-cli: folder: cannot read the password: Is a directory\n"},
     };
-    for (const auto& [file, reason] : unreadable) {
+    for (const auto& [file, message] : unreadable) {
         const Result r = Run({"encode", "--password-file", file, "p.txt"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "kestrin-cli: cannot read the password file " + std::string(file) + ": " +
-                             reason + "\n");
+        EXPECT_EQ(r.err, message);
         EXPECT_FALSE(Exists("crcopy_p.txt"));
     }
 }
@@ -406,22 +410,22 @@ TEST_F(Cli, ExistingOutputsAndInPlaceDecodingNeedTheirOptions) {
          {{"p.bin", plain}, {"crcopy_p.bin", old}},
          {"encode", "p.bin"},
          "--force",
-         "File encoding: Output file exists, not replaced (--force replaces it): crcopy_p.bin\n",
+         "kestrin-cli: crcopy_p.bin: output exists, not replaced (--force replaces it)\n",
          "crcopy_p.bin",
          coded},
         {"decoded copy exists",
          {{"crcopy_q.bin", coded}, {"q.bin", old}},
          {"decode", "crcopy_q.bin"},
          "--force",
-         "Decoding file: Output file exists, not replaced (--force replaces it): q.bin\n",
+         "kestrin-cli: q.bin: output exists, not replaced (--force replaces it)\n",
          "q.bin",
          plain},
         {"no crcopy_ prefix",
          {{"r.bin", coded}},
          {"decode", "r.bin"},
          "--in-place",
-         "Decoding file: Not a coded copy, not decoded in place (--in-place decodes it where it "
-         "is): r.bin\n",
+         "kestrin-cli: r.bin: not a coded copy, not decoded in place (--in-place decodes it "
+         "where it is)\n",
          "r.bin",
          plain},
     };
@@ -455,9 +459,9 @@ TEST_F(Cli, EveryPathIsTriedAndPathsAreNotSplitAtSemicolons) {
         {"encode", "--password-file", "-", "missing", "a;b", "", "folder", "ok.txt"}, "secret1\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "File encoding: Error open file missing: No such file or directory\n"
-              "File encoding: Error open file : No such file or directory\n"
-              "File encoding: Error open file folder: Is a directory\n");
+              "kestrin-cli: missing: cannot open: No such file or directory\n"
+              "kestrin-cli: '': cannot open: No such file or directory\n"
+              "kestrin-cli: folder: cannot open: Is a directory\n");
     EXPECT_EQ(Read("crcopy_a;b"), test::GcryptCodedFile(Read("a;b"), kSecret1));
     EXPECT_EQ(Read("crcopy_ok.txt"), test::GcryptCodedFile(Read("ok.txt"), kSecret1));
     EXPECT_FALSE(Exists("crcopy_a"));
@@ -478,13 +482,13 @@ TEST_F(Cli, FailuresNameTheFileAndTheSystemsReasonAndNoFileIsCodedTwice) {
     Write("f", test::GcryptCodedFile(plain, kSecret1));
     Result r = Run({"decode", "--in-place", "--password-file", "pw", "f", "./f"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Decoding file: Already coded in this batch as f, not coded again: ./f\n");
+    EXPECT_EQ(r.err, "kestrin-cli: ./f: already coded in this batch as f, not coded again\n");
     EXPECT_EQ(Read("f"), plain);
 
     r = Run({"checksum", "/proc/self/mem"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Checksum: Error read file /proc/self/mem: Input/output error\n");
+    EXPECT_EQ(r.err, "kestrin-cli: /proc/self/mem: cannot read: Input/output error\n");
 
     Write("list", test::BytesOf(std::string(64, '0') + "  /proc/self/mem\n"));
     r = Run({"checksum", "--check", "list"});
@@ -502,7 +506,7 @@ TEST_F(Cli, FailuresNameTheFileAndTheSystemsReasonAndNoFileIsCodedTwice) {
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, handler);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File encoding: Error write file f: crcopy_f: File too large\n");
+    EXPECT_EQ(r.err, "kestrin-cli: crcopy_f: cannot write: File too large\n");
     EXPECT_FALSE(Exists("crcopy_f"));
 }
 
