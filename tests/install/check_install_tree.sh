@@ -167,7 +167,7 @@ offers() {
 completion_cases=(
     "kestrin-cli en|encode"
     "kestrin-cli |--help --version checksum decode encode"
-    "kestrin-cli decode --|--force --in-place --password-file"
+    "kestrin-cli decode --|--force --in-place --password-file --progress --quiet"
     "kestrin-cli checksum --c|--check"
     "kestrin-cli encode rep|report.txt reports"
     "kestrin-cli encode --password-file p|pw.txt"
@@ -181,29 +181,32 @@ for case in "${completion_cases[@]}"; do
     [[ $got == "$want" ]] || fail "completing '$line' offers '$got', not '$want'"
 done
 
-# The commands and options of the usage lines of --help, as "COMMAND OPTION..." lines ("-" for
-# the options that stand without a command), against what the completion offers after each.
-help_text kestrin-cli | sed -n '/^Usage:/,/^$/p' | sed 's/^Usage://; s/^ *or://' |
-    while read -r _ first rest; do
-        [[ -n ${first:-} ]] || continue
-        if [[ $first == -* ]]; then
-            echo "- $first $rest"
-        else
-            echo "$first $rest"
-        fi
-    done >"$work/usage"
-mapfile -t commands < <(awk '$1 != "-" {print $1}' "$work/usage" | sort -u)
+# The commands of the usage lines of --help and its top-level options, then for each command
+# every option that --help names and the program takes for that command (it says "does not
+# apply" of the others), against what the completion offers after each.
+cli=$usr/bin/kestrin-cli
+help_text kestrin-cli >"$work/help"
+sed -n '/^Usage:/,/^[^ U]/p' "$work/help" | sed 's/^Usage://; s/^ *or://' |
+    awk '$1 == "kestrin-cli" && $2 !~ /^-/ {print $2}' | sort -u >"$work/commands"
+mapfile -t commands <"$work/commands"
 ((${#commands[@]} > 0)) || fail "no command found in the usage lines of kestrin-cli --help"
-top_level=$( (printf '%s\n' "${commands[@]}"; grep '^- ' "$work/usage" | grep -o -- '--[a-z][a-z-]*') |
-    sort -u | tr '\n' ' ' | sed 's/ $//')
+top_level=$( (cat "$work/commands"; sed -n '/^Usage:/,/^[^ U]/p' "$work/help" |
+    grep 'kestrin-cli --' | grep -o -- '--[a-z][a-z-]*') | sort -u | tr '\n' ' ' | sed 's/ $//')
 [[ $(offers "kestrin-cli ") == "$top_level" ]] ||
     fail "kestrin-cli <Tab> offers '$(offers "kestrin-cli ")'; --help lists '$top_level'"
+# Option lines: "  -x, --long[=VALUE]  text" or "      --long[=VALUE]  text".
+sed -nE 's/^ +(-[a-z], )?(--[a-z][a-z-]*(=[A-Z]+)?)(  .*)?$/\2/p' "$work/help" |
+    grep -vE -- '^--(help|version)$' | sort -u >"$work/options"
+((${#commands[@]} > 0 && $(wc -l <"$work/options") > 0)) || fail "no option found in --help"
 for command in "${commands[@]}"; do
-    options=$(grep "^$command " "$work/usage" | grep -o -- '--[a-z][a-z-]*' | sort -u |
-        tr '\n' ' ' | sed 's/ $//')
+    options=$(while read -r option; do
+        # With a value where --help shows one; the answer is some other usage error then.
+        answer=$("$cli" "$command" "$option" 2>&1 </dev/null) || true
+        [[ $answer == *"does not apply"* ]] || echo "${option%%=*}"
+    done <"$work/options" | sort -u | tr '\n' ' ' | sed 's/ $//')
     got=$(offers "kestrin-cli $command --")
     [[ $got == "$options" ]] ||
-        fail "kestrin-cli $command --<Tab> offers '$got'; --help lists '$options'"
+        fail "kestrin-cli $command --<Tab> offers '$got'; the program takes '$options'"
 done
 
 # bash-completion loads it from where it was installed, on the first Tab.
