@@ -38,24 +38,7 @@ fail() {
     exit 1
 }
 
-# Prints the ids of the visible windows whose title matches $1 (an extended regex).
-windows() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null || true
-}
-
-# Waits up to $2 tenths of a second (default 100) for a window matching $1; prints its id.
-wait_window() {
-    for _ in $(seq "${2:-100}"); do
-        local ids
-        ids=$(windows "$1")
-        if [ -n "$ids" ]; then
-            echo "$ids" | head -n 1
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/xvfb-windows.sh"
 
 # Samples the window $1 into $out/$2.png; prints "colours N hash H".
 sample() {
@@ -76,7 +59,7 @@ before=$(ls -A | sort)
 
 "$program" file1.bin file2.bin file3.bin file4.bin &
 pid=$!
-main=$(wait_window '^Files coding\. "Morvantis"\. Version 1\.2\.$') || fail "the main dialog did not appear"
+main=$(wait_window "$main_title") || fail "the main dialog did not appear"
 sleep 0.5
 [ -z "$(windows '^Open$')" ] || fail "the chooser opened although files were given"
 

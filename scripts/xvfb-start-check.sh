@@ -17,24 +17,7 @@ fail() {
     exit 1
 }
 
-# Prints the ids of the visible windows whose title matches $1 (an extended regex).
-windows() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null || true
-}
-
-# Waits up to 10 s for a window matching $1 and prints the first id.
-wait_window() {
-    for _ in $(seq 100); do
-        local ids
-        ids=$(windows "$1")
-        if [ -n "$ids" ]; then
-            echo "$ids" | head -n 1
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/xvfb-windows.sh"
 
 workdir=$(mktemp -d)
 trap 'rm -rf "$workdir"' EXIT
@@ -42,7 +25,7 @@ cd "$workdir"
 "$program" &
 pid=$!
 
-main=$(wait_window '^Files coding\. "Morvantis"\. Version 1\.2\.$') || fail "the main dialog did not appear"
+main=$(wait_window "$main_title") || fail "the main dialog did not appear"
 chooser=$(wait_window '^Open$') || fail "the file chooser did not open by itself"
 sleep 1
 [ "$(windows '^Open$' | wc -l)" -eq 1 ] || fail "more than one chooser opened"
