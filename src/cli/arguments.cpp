@@ -80,11 +80,7 @@ constexpr std::string_view kHelp =
     "Report problems as the README's \"Reporting problems\" says.\n"
     "Full documentation: man kestrin-cli and /usr/share/doc/kestrin/README.md\n";
 
-constexpr std::string_view kVersionTail =
-    "Copyright (C) 2026 The Kestrin developers.\n"
-    "License MIT: <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr std::string_view kVersionTail = kVersionNotice;
 
 enum class OptionId {
     PasswordFile,

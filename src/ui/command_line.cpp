@@ -54,8 +54,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
     if (parser.isSet(version)) {
         line.action = CommandLine::Action::Version;
         line.text = (QCoreApplication::applicationName() + " (Kestrin) " +
-                     QCoreApplication::applicationVersion() + "\n" + FromView(kCopyrightText) +
-                     "\n" + FromView(kLicenseText) + "\n")
+                     QCoreApplication::applicationVersion() + "\n" + FromView(kVersionNotice))
                         .toStdString();
         return line;
     }

@@ -68,10 +68,5 @@ inline constexpr std::string_view kHelpOptionText = "Display this help and exit.
 inline constexpr std::string_view kVersionOptionText = "Output version information and exit.";
 inline constexpr std::string_view kFilesArgument = "FILE";
 inline constexpr std::string_view kFilesArgumentText = "Files to put in the list.";
-inline constexpr std::string_view kCopyrightText = "Copyright (C) 2026 The Kestrin developers";
-inline constexpr std::string_view kLicenseText =
-    "License MIT: <https://opensource.org/licenses/MIT>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.";
 
 }  // namespace kestrin

@@ -114,8 +114,8 @@ TEST(Desktop, FilesGivenAtStartFillTheListAndTheChooserStaysShut) {
 TEST(Desktop, TheCommandLineTakesFilesHelpAndVersion) {
     SetApplicationInfo();
     const std::string version = "kestrin (Kestrin) " + std::string(kVersion) + "\n" +
-                                "Copyright (C) 2026 The Kestrin developers\n" +
-                                "License MIT: <https://opensource.org/licenses/MIT>\n";
+                                "Copyright (C) 2026 The Kestrin developers.\n" +
+                                "License MIT: <https://opensource.org/licenses/MIT>.\n";
     struct Case {
         std::vector<QString> arguments;
         bool strict;
@@ -190,7 +190,7 @@ TEST(Desktop, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, version.out.find('\n')),
               "kestrin (Kestrin) " + std::string(kVersion));
-    EXPECT_NE(version.out.find("\nCopyright (C) 2026 The Kestrin developers\n"), std::string::npos);
+    EXPECT_NE(version.out.find("\nCopyright (C) 2026 The Kestrin developers.\n"), std::string::npos);
     const Printed wrong = RunWithoutDisplay("-platform offscreen --bogus");
     EXPECT_EQ(wrong.status, 2);
 }
