@@ -32,7 +32,7 @@ public:
         return CodingResult::Failed;
     }
     CodingResult Fail(FailureKind kind, std::string_view message, std::string_view path,
-                 int error = 0) const {
+                      int error = 0) const {
         return Fail({.kind = kind, .message = message, .path = path, .error = error});
     }
 
@@ -49,12 +49,13 @@ public:
     Transfer(const File& source, Progress* progress) : m_source(source), m_progress(progress) {}
 
     // Runs the pipeline; what it returns, with Stopped when the progress asked to stop.
-    CodingResult Run(ChunkPipeline& pipeline, CodingDirection direction, const KeyMaterial& material,
-                const File& output, PipelineResult* result) {
-        *result = pipeline.Run(direction, material.key, material.startVector, Reader(),
-                               Writer(output));
-        return m_stopped ? CodingResult::Stopped
-                         : *result == PipelineResult::Done ? CodingResult::Done : CodingResult::Failed;
+    CodingResult Run(ChunkPipeline& pipeline, CodingDirection direction,
+                     const KeyMaterial& material, const File& output, PipelineResult* result) {
+        *result =
+            pipeline.Run(direction, material.key, material.startVector, Reader(), Writer(output));
+        return m_stopped                         ? CodingResult::Stopped
+               : *result == PipelineResult::Done ? CodingResult::Done
+                                                 : CodingResult::Failed;
     }
 
     [[nodiscard]] int ReadError() const { return m_readError; }
@@ -101,8 +102,8 @@ private:
 // The refusal, if any, of a batch for coding the file `id` named `path`; `rewrites` when the
 // coding replaces that very file (decoding in place).
 std::optional<CodingResult> CheckSource(const CodingBatch* batch, const std::optional<FileId>& id,
-                                   const std::string& path, bool rewrites,
-                                   const Reporter& report) {
+                                        const std::string& path, bool rewrites,
+                                        const Reporter& report) {
     if (batch == nullptr || !id)
         return std::nullopt;
     if (const auto first = batch->CodedAs(*id)) {
@@ -120,7 +121,7 @@ std::optional<CodingResult> CheckSource(const CodingBatch* batch, const std::opt
 
 // The refusal, if any, of a batch for writing `outputPath`: it names an output of the batch.
 std::optional<CodingResult> CheckOutput(const CodingBatch* batch, const std::string& outputPath,
-                                   const Reporter& report) {
+                                        const Reporter& report) {
     if (batch == nullptr)
         return std::nullopt;
     const auto id = IdOfPath(outputPath);
@@ -154,16 +155,19 @@ struct OutputTexts {
 
 // Codes all of `source` into `output` through `pipeline`, then gives the output its name,
 // replacing a file there if `replace` (flushed first when `flush`).
-CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& material, const File& source,
-                       ChunkPipeline& pipeline, PendingOutput& output, bool replace, bool flush,
-                       const OutputTexts& texts, const Reporter& report, Progress* progress) {
+CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& material,
+                            const File& source, ChunkPipeline& pipeline, PendingOutput& output,
+                            bool replace, bool flush, const OutputTexts& texts,
+                            const Reporter& report, Progress* progress) {
     Transfer transfer(source, progress);
     PipelineResult result{};
-    const CodingResult outcome = transfer.Run(pipeline, direction, material, output.Output(), &result);
+    const CodingResult outcome =
+        transfer.Run(pipeline, direction, material, output.Output(), &result);
     if (outcome == CodingResult::Stopped)
         return outcome;
     if (result == PipelineResult::ReadFailed)
-        return report.Fail(FailureKind::Read, kReadFailedText, texts.readPath, transfer.ReadError());
+        return report.Fail(FailureKind::Read, kReadFailedText, texts.readPath,
+                           transfer.ReadError());
     if (result == PipelineResult::WriteFailed) {
         return report.Fail({.kind = FailureKind::Write,
                             .message = texts.writeText,
@@ -240,7 +244,7 @@ std::string DecodedPath(std::string_view path) {
 }
 
 CodingResult EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
-                   const CodingOptions& options) {
+                        const CodingOptions& options) {
     const KeyMaterial material{password};
     const Reporter report{notifier, kEncodeFileCaption};
 
@@ -271,8 +275,8 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
     if (!CreateOutput(copy, copyPath) || (replaced && !copy.TakeModeAndOwner(*replaced)))
         return report.Fail(FailureKind::Create, kCreateFailedText, copyPath, errno);
 
-    const OutputTexts texts{path, kEncodeWriteFailedText, path, copyPath, kEncodeFileCaption,
-                            kCreateFailedText};
+    const OutputTexts texts{path,     kEncodeWriteFailedText, path,
+                            copyPath, kEncodeFileCaption,     kCreateFailedText};
     const CodingResult outcome =
         CodeIntoOutput(CodingDirection::Encode, material, source, pipeline, copy,
                        options.replaceExisting, exists, texts, report, options.progress);
@@ -284,8 +288,8 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
 namespace {
 
 CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
-                   const KeyMaterial& material, const Reporter& report,
-                   const CodingOptions& options) {
+                        const KeyMaterial& material, const Reporter& report,
+                        const CodingOptions& options) {
     const File source = OpenRegularFile(path, OpenMode::Read);
     if (!source.IsOpen())
         return report.Fail(FailureKind::Open, kOpenFailedText, path, errno);
@@ -328,7 +332,7 @@ CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
 // complete and on the disk: the name never holds a half-decoded file, and a second run over
 // the finished file decodes it again only if asked again.
 CodingResult DecodeInPlace(const std::string& path, const KeyMaterial& material,
-                      const Reporter& report, const CodingOptions& options) {
+                           const Reporter& report, const CodingOptions& options) {
     const File file = OpenRegularFile(path, OpenMode::ReadWrite);
     if (!file.IsOpen())
         return report.Fail(FailureKind::Open, kOpenFailedText, path, errno);
@@ -378,7 +382,8 @@ CodingResult DecodeInPlace(const std::string& path, const KeyMaterial& material,
     if (result == PipelineResult::ReadFailed)
         return failLeavingOriginal(FailureKind::Read, kReadFailedText, transfer.ReadError());
     if (result == PipelineResult::WriteFailed)
-        return failLeavingOriginal(FailureKind::Write, kDecodeWriteFailedText, transfer.WriteError());
+        return failLeavingOriginal(FailureKind::Write, kDecodeWriteFailedText,
+                                   transfer.WriteError());
     const auto newId = IdOf(output.Output());
     if (output.Commit(true, true) != PendingOutput::CommitResult::Done)
         return failLeavingOriginal(FailureKind::Write, kDecodeWriteFailedText, errno);
@@ -391,7 +396,7 @@ CodingResult DecodeInPlace(const std::string& path, const KeyMaterial& material,
 }  // namespace
 
 CodingResult DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
-                   const CodingOptions& options) {
+                        const CodingOptions& options) {
     const KeyMaterial material{password};
     const Reporter report{notifier, kDecodeFileCaption};
     if (!DecodesInPlace(path))

@@ -66,7 +66,7 @@ enum class CodingResult {
 // makes no copy, but replaces an existing copy with an empty one. Every failure is reported
 // once through notifier.failure(), worded as in commands.h (caption "File encoding").
 CodingResult EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
-                   const CodingOptions& options = {});
+                        const CodingOptions& options = {});
 
 // Decodes the file at `path`: a name part beginning with "crcopy_" in any letter case is
 // decoded into DecodedPath(path) beside it (copy mode); any other file is decoded in place,
@@ -77,6 +77,6 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
 // replaced. The path is used as given and the output keeps its letter case. `password` is
 // lower-cased where it stands. Failures are reported once through `notifier`.
 CodingResult DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
-                   const CodingOptions& options = {});
+                        const CodingOptions& options = {});
 
 }  // namespace kestrin

@@ -57,8 +57,8 @@ std::string TemporaryName(const std::string& folder) {
 
 // Flushes the folder's entries to the disk; the name a rename gave is then durable.
 void FlushFolder(const std::string& folder) {
-    const File dir{::open(folder.empty() ? "." : folder.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const File dir{
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.IsOpen())
         ::fsync(dir.Descriptor());
 }
@@ -175,8 +175,8 @@ std::optional<std::string> ResolvedPathOf(const File& file) {
     if (!file.IsOpen())
         return std::nullopt;
     std::string path(4096, '\0');
-    const ssize_t n = ::readlink(DescriptorPath(file.Descriptor()).c_str(), path.data(),
-                                 path.size());
+    const ssize_t n =
+        ::readlink(DescriptorPath(file.Descriptor()).c_str(), path.data(), path.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path[0] != '/')
         return std::nullopt;
     path.resize(static_cast<std::size_t>(n));
@@ -264,8 +264,8 @@ PendingOutput::CommitResult PendingOutput::Commit(bool replace, bool flush) {
             std::string temp;
             for (int attempt = 0;; ++attempt) {
                 temp = TemporaryName(m_folder);
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(),
-                             AT_SYMLINK_FOLLOW) == 0)
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0)
                     break;
                 if (errno != EEXIST || attempt == 100)
                     return CommitResult::RenameFailed;

@@ -125,9 +125,9 @@ public:
 
 private:
     File m_file;
-    bool m_unnamed = false;   // O_TMPFILE: no name until committed
-    std::string m_folder;     // "" for the current directory, else ends in "/"
-    std::string m_tempPath;   // the named temporary, while there is one
+    bool m_unnamed = false;  // O_TMPFILE: no name until committed
+    std::string m_folder;    // "" for the current directory, else ends in "/"
+    std::string m_tempPath;  // the named temporary, while there is one
     std::string m_finalPath;
 };
 

@@ -70,8 +70,7 @@ extern "C" int rename(const char* from, const char* to) {
     return real(from, to);
 }
 
-extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
-                         unsigned flags) {
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
     static const auto real =
         Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     StrikeAtNaming();
@@ -132,8 +131,8 @@ int RunStruck(const std::vector<std::string>& args, int signal, Point point) {
         std::ostringstream out, err;
         g_writesBeforeStrike.store(WritesBefore(point));
         g_signal.store(signal);
-        const int status = RunCli(static_cast<int>(argv.size()), argv.data(),
-                                  CliStreams{in, out, err, ""});
+        const int status =
+            RunCli(static_cast<int>(argv.size()), argv.data(), CliStreams{in, out, err, ""});
         ::_exit(status);
     }
     int status = 0;
@@ -198,8 +197,7 @@ TEST_F(Interrupted, EveryNameHoldsItsOldFileOrTheWholeNewOneAndNothingIsLeft) {
                 if (signal == SIGKILL) {
                     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
                 } else {
-                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT)
-                        << status;
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
                 }
                 // Only an interrupt that comes as the output is named lets the run finish.
                 const bool finished = signal == SIGINT && point == Point::Naming;

@@ -69,7 +69,9 @@ TEST_F(ProgressLineTest, InfersTheFileWhenAllAreInWorkAndShowsMegabytesForInput)
     ProgressLine all(again, -1, ProgressMode::On, {m_dir / "a", m_dir / "b"}, true);
     all.TrackAll();
     all.Advance(1500);
-    EXPECT_TRUE(Drawings(again.str()).back().starts_with(std::string("file 2 of 2  ") + (m_dir / "b") + "  37%"))
+    EXPECT_TRUE(Drawings(again.str())
+                    .back()
+                    .starts_with(std::string("file 2 of 2  ") + (m_dir / "b") + "  37%"))
         << again.str();
 }
 

@@ -133,7 +133,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, FaultTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& named) { return named.param ? "named" : "unnamed"; });
+                         [](const ::testing::TestParamInfo<bool>& named) {
+                             return named.param ? "named" : "unnamed";
+                         });
 
 struct FaultCase {
     const char* what;
@@ -150,10 +152,10 @@ constexpr std::string_view kKept = "\nThe coded file is left as it was.";
 
 TEST_P(FaultTest, FailuresPartWayAreReportedOnceAndLeaveEveryFileAsItWas) {
     const FaultCase cases[] = {
-        {"short read in the second chunk", Fault::ShortRead, 2'500'000, 1, 0,
-         "Error read file a", "Error read file crcopy_a", "Error read file inplace"},
-        {"read error in the second chunk", Fault::ReadError, 2'500'000, 1, EIO,
-         "Error read file a", "Error read file crcopy_a", "Error read file inplace"},
+        {"short read in the second chunk", Fault::ShortRead, 2'500'000, 1, 0, "Error read file a",
+         "Error read file crcopy_a", "Error read file inplace"},
+        {"read error in the second chunk", Fault::ReadError, 2'500'000, 1, EIO, "Error read file a",
+         "Error read file crcopy_a", "Error read file inplace"},
         {"file too large in the second chunk", Fault::FileTooLarge, 2'500'000, 1, EFBIG,
          "Error write file a", "Error write to file a", "Error write to file inplace"},
         {"read error in a later batch", Fault::ReadError, kManyBatches, 20, EIO,

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
 #include <fcntl.h>
-#include <filesystem>
-#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <set>
 
 #include "cipher/chunk_coding.h"
 #include "filecoding/coding_batch.h"
@@ -28,10 +28,14 @@ namespace {
 
 TEST(NamePart, TakesTheTextAfterTheLastSlashABackslashBeingAnOrdinaryCharacter) {
     const std::pair<const char*, const char*> cases[] = {
-        {"data\\report.txt", "data\\report.txt"}, {"docs/a\\b/c.bin", "c.bin"},
-        {"a/b\\c", "b\\c"},                       {"plain.txt", "plain.txt"},
-        {"data\\", "data\\"},                     {"data/", ""},
-        {"/", ""},                                  {"", ""},
+        {"data\\report.txt", "data\\report.txt"},
+        {"docs/a\\b/c.bin", "c.bin"},
+        {"a/b\\c", "b\\c"},
+        {"plain.txt", "plain.txt"},
+        {"data\\", "data\\"},
+        {"data/", ""},
+        {"/", ""},
+        {"", ""},
         {"x/y\\z/Отчёт.txt", "Отчёт.txt"},
     };
     for (const auto& [path, name] : cases)
@@ -141,13 +145,19 @@ TEST_F(FileCodingTest, PasswordIsLowerCasedWhereItStandsAndCaseDoesNotChangeTheC
     const Bytes plain = test::PseudoRandomBytes(5000, 3);
     WriteFileBytes(dir / "a.bin", plain);
     // "Пароль7" and "пАРОЛЬ7" in code page 1251.
-    std::string upper = "\xCF\xE0\xF0\xEE\xEB\xFC" "7";
-    std::string mixed = "\xEF\xC0\xD0\xCE\xCB\xDC" "7";
+    std::string upper =
+        "\xCF\xE0\xF0\xEE\xEB\xFC"
+        "7";
+    std::string mixed =
+        "\xEF\xC0\xD0\xCE\xCB\xDC"
+        "7";
     ASSERT_EQ(EncodeFile("a.bin", upper, notifier), CodingResult::Done);
     const Bytes first = ReadFileBytes(dir / "crcopy_a.bin");
     ASSERT_EQ(EncodeFile("a.bin", mixed, notifier), CodingResult::Done);
     EXPECT_EQ(ReadFileBytes(dir / "crcopy_a.bin"), first);
-    EXPECT_EQ(upper, "\xEF\xE0\xF0\xEE\xEB\xFC" "7");
+    EXPECT_EQ(upper,
+              "\xEF\xE0\xF0\xEE\xEB\xFC"
+              "7");
     EXPECT_EQ(mixed, upper);
     EXPECT_EQ(first, ReferenceCoding(true, plain, upper));
 
@@ -453,7 +463,8 @@ TEST_F(FileCodingTest, ABatchCodesEachFileOnceAndNeverReplacesItsOwnOutputs) {
         EXPECT_FALSE(Decode("./f", options));
         EXPECT_FALSE(Decode("g", options));
         ASSERT_EQ(notifier.reports.size(), 2u);
-        EXPECT_EQ(notifier.reports[0].text, "Already coded in this batch as f, not coded again: ./f");
+        EXPECT_EQ(notifier.reports[0].text,
+                  "Already coded in this batch as f, not coded again: ./f");
         EXPECT_EQ(notifier.reports[1].text, "Already coded in this batch as f, not coded again: g");
         EXPECT_EQ(ReadFileBytes(dir / "f"), plain) << "decoded once";
     }
@@ -569,8 +580,8 @@ TEST_F(FileCodingTest, CommandLineOptionsRefuseToReplaceOrToDecodeInPlace) {
 //   core_tests --gtest_also_run_disabled_tests --gtest_filter='*LargeFile*'
 TEST_F(FileCodingTest, DISABLED_LargeFileOverFourGiBIsCodedAndDecodedBack) {
     const int64_t length = (int64_t{1} << 32) + 1'000'003;
-    const int64_t marks[] = {0, (int64_t{1} << 31) - 1, (int64_t{1} << 32) - 5,
-                             int64_t{1} << 32, length - 1};
+    const int64_t marks[] = {0, (int64_t{1} << 31) - 1, (int64_t{1} << 32) - 5, int64_t{1} << 32,
+                             length - 1};
     {
         const File plain{::open((dir / "big").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600)};
         ASSERT_TRUE(plain.IsOpen());
@@ -610,8 +621,7 @@ TEST_F(FileCodingTest, DISABLED_LargeFileOverFourGiBIsCodedAndDecodedBack) {
         const std::size_t got = ReadFull(decoded, a.data(), a.size());
         ASSERT_EQ(ReadFull(original, b.data(), b.size()), got);
         ASSERT_GT(got, 0u);
-        ASSERT_TRUE(std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(got),
-                               b.begin()))
+        ASSERT_TRUE(std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(got), b.begin()))
             << "near byte " << done;
         done += static_cast<int64_t>(got);
     }

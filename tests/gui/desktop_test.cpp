@@ -190,7 +190,8 @@ TEST(Desktop, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, version.out.find('\n')),
               "kestrin (Kestrin) " + std::string(kVersion));
-    EXPECT_NE(version.out.find("\nCopyright (C) 2026 The Kestrin developers.\n"), std::string::npos);
+    EXPECT_NE(version.out.find("\nCopyright (C) 2026 The Kestrin developers.\n"),
+              std::string::npos);
     const Printed wrong = RunWithoutDisplay("-platform offscreen --bogus");
     EXPECT_EQ(wrong.status, 2);
 }
