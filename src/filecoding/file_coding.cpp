@@ -119,17 +119,19 @@ std::optional<CodingResult> CheckSource(const CodingBatch* batch, const std::opt
     return std::nullopt;
 }
 
-// The refusal, if any, of a batch for writing `outputPath`: it names an output of the batch.
-std::optional<CodingResult> CheckOutput(const CodingBatch* batch, const std::string& outputPath,
-                                        const Reporter& report) {
-    if (batch == nullptr)
-        return std::nullopt;
-    const auto id = IdOfPath(outputPath);
-    if (const auto source = id ? batch->WrittenFrom(*id) : std::nullopt) {
+// The refusal, if any, of writing `outputPath` (where a file stands when `exists`): it names an
+// output of the batch, or a file the options keep.
+std::optional<CodingResult> RefuseOutput(const CodingOptions& options,
+                                         const std::string& outputPath, bool exists,
+                                         const Reporter& report) {
+    const auto id = options.batch != nullptr ? IdOfPath(outputPath) : std::nullopt;
+    if (const auto source = id ? options.batch->WrittenFrom(*id) : std::nullopt) {
         const std::string message =
             std::string(kBatchOutputText1) + *source + std::string(kBatchOutputText2);
         return report.Fail(FailureKind::BatchOutput, message, outputPath);
     }
+    if (exists && !options.replaceExisting)
+        return report.Fail(FailureKind::OutputExists, kOutputExistsText, outputPath);
     return std::nullopt;
 }
 
@@ -196,13 +198,16 @@ CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& materi
                         .error = errno});
 }
 
-// Makes the output for `outputPath`; it needs a name part.
+// Makes the output for `outputPath`, which needs a name part; when it replaces a file, that file
+// must allow it, and the output takes its mode and owner. False with errno on a failure.
 bool CreateOutput(PendingOutput& output, const std::string& outputPath) {
     if (NamePart(outputPath).empty()) {
         errno = EISDIR;
         return false;
     }
-    return output.Create(outputPath);
+    std::optional<struct stat> replaced;
+    return MayReplace(outputPath, &replaced) && output.Create(outputPath) &&
+           (!replaced || output.TakeModeAndOwner(*replaced));
 }
 
 }  // namespace
@@ -261,18 +266,13 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
     const bool exists = PathExists(copyPath);
     if (length == 0 && !exists)
         return CodingResult::Done;
-    if (const auto refused = CheckOutput(options.batch, copyPath, report))
+    if (const auto refused = RefuseOutput(options, copyPath, exists, report))
         return *refused;
-    if (!options.replaceExisting && exists)
-        return report.Fail(FailureKind::OutputExists, kOutputExistsText, copyPath);
-    std::optional<struct stat> replaced;
-    if (!MayReplace(copyPath, &replaced))
-        return report.Fail(FailureKind::Create, kCreateFailedText, copyPath, errno);
     ChunkPipeline pipeline;
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Encode)))
         return report.Fail(FailureKind::Memory, kNoMemoryText, {});
     PendingOutput copy;
-    if (!CreateOutput(copy, copyPath) || (replaced && !copy.TakeModeAndOwner(*replaced)))
+    if (!CreateOutput(copy, copyPath))
         return report.Fail(FailureKind::Create, kCreateFailedText, copyPath, errno);
 
     const OutputTexts texts{path,     kEncodeWriteFailedText, path,
@@ -296,15 +296,11 @@ CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
     const auto sourceId = IdOf(source);
     if (const auto refused = CheckSource(options.batch, sourceId, path, false, report))
         return *refused;
-    if (const auto refused = CheckOutput(options.batch, outputPath, report))
-        return *refused;
     const bool exists = PathExists(outputPath);
-    if (!options.replaceExisting && exists)
-        return report.Fail(FailureKind::OutputExists, kOutputExistsText, outputPath);
-    std::optional<struct stat> replaced;
+    if (const auto refused = RefuseOutput(options, outputPath, exists, report))
+        return *refused;
     PendingOutput output;
-    if (!MayReplace(outputPath, &replaced) || !CreateOutput(output, outputPath) ||
-        (replaced && !output.TakeModeAndOwner(*replaced))) {
+    if (!CreateOutput(output, outputPath)) {
         return report.Fail({.kind = FailureKind::Create,
                             .caption = kDecodeCreateCaption,
                             .message = kOpenFailedText,
