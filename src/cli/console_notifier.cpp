@@ -160,6 +160,10 @@ void ConsoleNotifier::Error(std::string_view name, std::string_view what, int er
     Write(ErrorLine(&name, what, error));
 }
 
+void ConsoleNotifier::Error(std::string_view name, FailureKind kind, int error) {
+    Error(name, WhatFailed(kind), error);
+}
+
 void ConsoleNotifier::Say(std::string_view text) {
     std::string line{kProgram};
     line += ": ";

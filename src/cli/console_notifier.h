@@ -40,6 +40,8 @@ public:
 
     // "kestrin-cli: NAME: WHAT: strerror(error)", without the reason when error is 0.
     void Error(std::string_view name, std::string_view what, int error = 0);
+    // The same, WHAT worded as failure() words `kind` ("cannot open", "cannot read", ...).
+    void Error(std::string_view name, FailureKind kind, int error = 0);
     // "kestrin-cli: TEXT", not remembered as a failure.
     void Say(std::string_view text);
 

@@ -31,7 +31,7 @@ std::string Counted(std::size_t n, std::string_view one, std::string_view many) 
 // reason.
 void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const HashFailure& why) {
     notifier.Error(path == "-" ? kStandardInput : std::string_view(path),
-                   why.opened ? "cannot read" : "cannot open", why.error);
+                   why.opened ? FailureKind::Read : FailureKind::Open, why.error);
 }
 
 // Whether --check passes over a list's line without a word: empty, or a "#" comment.
@@ -168,7 +168,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     if (list != "-") {
         file.open(list, std::ios::binary);
         if (!file) {
-            notifier.Error(listName, "cannot open", errno);
+            notifier.Error(listName, FailureKind::Open, errno);
             return 1;
         }
         input = &file;
@@ -178,7 +178,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     for (std::string line; std::getline(*input, line);)
         lines.push_back(std::move(line));
     if (input->bad()) {
-        notifier.Error(listName, "cannot read");
+        notifier.Error(listName, FailureKind::Read);
         return 1;
     }
     const DigestOrder order = args.bytes ? DigestOrder::FirstByteFirst : DigestOrder::LastByteFirst;
