@@ -88,22 +88,13 @@ colours() { echo "$1" | awk '{ print $2 }'; }
 [ "$first" != "$second" ] || fail "the progress window did not repaint during the work"
 
 xdotool windowfocus --sync "$progress" key Escape
-for _ in $(seq 100); do
-    [ -z "$(windows '^Encoding files$')" ] && break
-    sleep 0.1
-done
-[ -z "$(windows '^Encoding files$')" ] || fail "Cancel did not end the run"
+wait_gone '^Encoding files$' || fail "Cancel did not end the run"
 sleep 0.3
 [ -z "$(windows '^Files coding$')" ] || fail "a completion box came after Cancel"
 after=$(ls -A | sort)
 [ "$before" = "$after" ] || fail "the run left files behind: $(echo "$after" | tr '\n' ' ')"
 
-xdotool windowfocus --sync "$main" key alt+x
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
+press_exit "$main" "$pid" || fail "Exit did not end the program"
 status=0
 wait "$pid" || status=$?
 pid=

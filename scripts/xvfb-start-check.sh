@@ -31,20 +31,11 @@ sleep 1
 [ "$(windows '^Open$' | wc -l)" -eq 1 ] || fail "more than one chooser opened"
 
 xdotool windowfocus --sync "$chooser" key Escape
-for _ in $(seq 50); do
-    [ -z "$(windows '^Open$')" ] && break
-    sleep 0.1
-done
-[ -z "$(windows '^Open$')" ] || fail "the chooser did not close on Escape"
+wait_gone '^Open$' 50 || fail "the chooser did not close on Escape"
 sleep 0.5
 [ -z "$(windows '^Open$')" ] || fail "the chooser opened again"
 
-xdotool windowfocus --sync "$main" key alt+x
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
+press_exit "$main" "$pid" || fail "Exit did not end the program"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"

@@ -22,3 +22,23 @@ wait_window() {
     done
     return 1
 }
+
+# Waits up to $2 tenths of a second (default 100) until no window matches $1.
+wait_gone() {
+    for _ in $(seq "${2:-100}"); do
+        [ -z "$(windows "$1")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Presses Alt+X (Exit) in the window $1 and waits up to 10 s for process $2 to end; the caller
+# then reaps it with wait, for its status.
+press_exit() {
+    xdotool windowfocus --sync "$1" key alt+x
+    for _ in $(seq 100); do
+        kill -0 "$2" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
