@@ -156,9 +156,21 @@ TEST_F(CliShell, PermissionDeniedNamesTheFileRefused) {
         {{"decode", "--password-file", "locked", "crcopy_plain"},
          "kestrin-cli: locked: cannot open the password file: Permission denied\n"},
     };
+    // The build's folder may be closed to others (a clone in a folder of mode 0700): the
+    // unprivileged user runs a copy of the program from a folder it can reach.
+    const test::TempDir programDir;
+    fs::permissions(programDir.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+    const fs::path program = programDir.Path() / "kestrin-cli";
+    fs::copy_file(KESTRIN_CLI_PATH, program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const Outcome r = RunProgram(m_dir.Path(), c.args, "", {.setup = unprivileged});
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), program.string());
+        const Outcome r = RunCommand(m_dir.Path(), args, "", {.setup = unprivileged});
         if (r.status == kCannotDropPrivileges)
             GTEST_SKIP() << "cannot run as an unprivileged user here";
         EXPECT_EQ(r.status, 1);
