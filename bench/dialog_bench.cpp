@@ -5,7 +5,7 @@
 // Prints MB/s for both and the dialog's share of the command line's rate.
 
 #include "cli/run_cli.h"
-#include "platform/qt/file_chooser.h"
+#include "dialogkit/file_chooser.h"
 #include "ui/main_dialog.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the include graph of src/ agrees with the build graph: the sources of each library
 # folder include only their own headers and those of the libraries the folder links, directly
-# or not, as CMake wrote them to BUILD/layers.txt ("folder linked-folder..." per line). A
-# sub-folder that is a library of its own (platform/qt) does not count as its parent's. Also
+# or not, as CMake wrote them to BUILD/layers.txt ("folder linked-folder..." per line). Also
 # checks that no CMakeLists.txt names a path outside its own folder.
 #   scripts/check-layers.sh build/release/layers.txt
 set -euo pipefail
@@ -18,7 +17,6 @@ fi
 folders=$(cut -d' ' -f1 "$layers")
 while read -r folder allowed; do
     [[ -n $folder ]] || continue
-    # Files directly in this folder (its sub-folders are libraries of their own).
     while IFS= read -r -d '' file; do
         while IFS= read -r included; do
             dir=$(dirname "$included")
@@ -32,7 +30,7 @@ while read -r folder allowed; do
                 status=1
             fi
         done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-    done < <(find "src/$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+    done < <(find "src/$folder" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 done < "$layers"
 
 # Every source file of src/ belongs to one of the folders listed.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/dialog.h"
+#include "dialogkit/dialog.h"
 
 namespace kestrin {
 

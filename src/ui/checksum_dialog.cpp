@@ -2,8 +2,8 @@
 
 #include "checksum/checksum_lines.h"
 #include "filecoding/file_list.h"
-#include "platform/qt/qt_file_chooser.h"
-#include "platform/qt/qt_notifier.h"
+#include "dialogkit/qt_file_chooser.h"
+#include "dialogkit/qt_notifier.h"
 #include "ui/dialog_texts.h"
 #include "ui/resource.h"
 

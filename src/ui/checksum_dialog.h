@@ -2,8 +2,8 @@
 
 #include "checksum/file_digest.h"
 #include "platform/progress.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/file_chooser.h"
+#include "dialogkit/dialog.h"
+#include "dialogkit/file_chooser.h"
 
 #include <atomic>
 #include <cstdint>

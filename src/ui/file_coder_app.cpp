@@ -1,6 +1,6 @@
 #include "ui/file_coder_app.h"
 
-#include "platform/qt/resource_table.h"
+#include "dialogkit/resource_table.h"
 #include "ui/command_line.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "filecoding/commands.h"
-#include "platform/qt/dialog.h"
-#include "platform/qt/file_chooser.h"
-#include "platform/qt/qt_notifier.h"
+#include "dialogkit/dialog.h"
+#include "dialogkit/file_chooser.h"
+#include "dialogkit/qt_notifier.h"
 #include "ui/batch_plan.h"
 #include "ui/coding_run.h"
 

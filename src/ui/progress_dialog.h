@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filecoding/commands.h"
-#include "platform/qt/dialog.h"
+#include "dialogkit/dialog.h"
 #include "ui/coding_run.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 namespace kestrin {
 
 // Identifiers of the templates, controls, strings and commands in res/; the values are those
-// the templates carry. IDOK and IDCANCEL are the toolkit's own, in platform/qt/dialog.h.
+// the templates carry. IDOK and IDCANCEL are the toolkit's own, in dialogkit/dialog.h.
 // clang-format off
 inline constexpr int IDD_ABOUT             = 100;
 inline constexpr int IDS_ABOUT_ENTRY       = 101;

@@ -1,7 +1,7 @@
-#include "platform/qt/dialog_template.h"
+#include "dialogkit/dialog_template.h"
 
 #include "gui_test_support.h"
-#include "platform/qt/resource_table.h"
+#include "dialogkit/resource_table.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
 #include "ui/main_dialog.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/dialog.h"
+#include "dialogkit/dialog.h"
 
 #include "gui_test_support.h"
 #include "support/test_support.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_file_chooser.h"
+#include "dialogkit/qt_file_chooser.h"
 
 #include "gui_test_support.h"
 #include "support/test_support.h"

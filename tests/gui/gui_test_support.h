@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/file_chooser.h"
+#include "dialogkit/file_chooser.h"
 
 #include <QMessageBox>
 #include <QObject>

@@ -3,7 +3,7 @@
 // about-box.png, warning.png.
 
 #include "gui_test_support.h"
-#include "platform/qt/qt_notifier.h"
+#include "dialogkit/qt_notifier.h"
 #include "support/test_support.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_notifier.h"
+#include "dialogkit/qt_notifier.h"
 
 namespace kestrin {
 

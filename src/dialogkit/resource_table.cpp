@@ -1,4 +1,4 @@
-#include "platform/qt/resource_table.h"
+#include "dialogkit/resource_table.h"
 
 #include <QFile>
 #include <QJsonArray>

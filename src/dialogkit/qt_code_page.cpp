@@ -1,4 +1,4 @@
-#include "platform/qt/qt_code_page.h"
+#include "dialogkit/qt_code_page.h"
 
 #include "codepage/code_page.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/data_exchange.h"
+#include "dialogkit/data_exchange.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/qt/queued_notifier.h"
+#include "dialogkit/queued_notifier.h"
 
 #include <QMetaObject>
 #include <QObject>

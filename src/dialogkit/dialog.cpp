@@ -1,7 +1,7 @@
-#include "platform/qt/dialog.h"
+#include "dialogkit/dialog.h"
 
-#include "platform/qt/dialog_template.h"
-#include "platform/qt/resource_table.h"
+#include "dialogkit/dialog_template.h"
+#include "dialogkit/resource_table.h"
 
 #include <QPushButton>
 

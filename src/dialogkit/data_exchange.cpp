@@ -1,7 +1,7 @@
-#include "platform/qt/data_exchange.h"
+#include "dialogkit/data_exchange.h"
 
-#include "platform/qt/qt_code_page.h"
-#include "platform/qt/qt_notifier.h"
+#include "dialogkit/qt_code_page.h"
+#include "dialogkit/qt_notifier.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/qt/dialog_template.h"
+#include "dialogkit/dialog_template.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/dialog_template.h"
+#include "dialogkit/dialog_template.h"
 
 #include <QWidget>
 
