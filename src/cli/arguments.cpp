@@ -12,7 +12,7 @@ constexpr std::string_view kUsage =
     "Usage: kestrin-cli encode [--password-file FILE] [OPTION]... PATH...\n"
     "  or:  kestrin-cli decode [--password-file FILE] [OPTION]... PATH...\n"
     "  or:  kestrin-cli checksum [OPTION]... PATH...\n"
-    "  or:  kestrin-cli checksum --check LIST [OPTION]...\n"
+    "  or:  kestrin-cli checksum --check [OPTION]... [LIST]...\n"
     "  or:  kestrin-cli --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -42,8 +42,8 @@ constexpr std::string_view kHelp =
     "      --tag             print BSD-style lines: GOST94 (PATH) = HEX\n"
     "  -z, --zero            end each line with NUL, not newline, and do not\n"
     "                        escape names\n"
-    "  -c, --check=LIST      check the files listed in LIST (\"-\": standard input),\n"
-    "                        in any form that checksum prints\n"
+    "  -c, --check           check the files listed in each LIST (none or \"-\":\n"
+    "                        standard input), in any form that checksum prints\n"
     "\n"
     "The next four options are useful only with --check:\n"
     "      --ignore-missing  do not fail or report status for missing files\n"
@@ -118,7 +118,7 @@ constexpr OptionRule kOptions[] = {
     {"--tag",            0,   OptionId::Tag,           false, false, false, true},
     {"--bytes",          0,   OptionId::Bytes,         false, false, false, true},
     {"--zero",           'z', OptionId::Zero,          false, false, false, true},
-    {"--check",          'c', OptionId::Check,         true,  false, false, true},
+    {"--check",          'c', OptionId::Check,         false, false, false, true},
     {"--ignore-missing", 0,   OptionId::IgnoreMissing, false, false, false, true},
     {"--status",         0,   OptionId::Status,        false, false, false, true},
     {"--strict",         0,   OptionId::Strict,        false, false, false, true},
@@ -228,7 +228,10 @@ void Take(const OptionRule& rule, std::string value, Arguments& args) {
             args.passwordFile = std::move(value);
             break;
         case OptionId::Check:
-            args.checkList = std::move(value);
+            args.check = true;
+            // The older "--check=LIST" names a list where it stands.
+            if (!value.empty())
+                args.paths.push_back(std::move(value));
             break;
         case OptionId::Force:
             args.force = true;
@@ -276,9 +279,9 @@ void Take(const OptionRule& rule, std::string value, Arguments& args) {
 
 // The problem, if any, of a whole command line whose every word was read.
 std::optional<std::string> Inconsistency(const Arguments& args) {
-    if (args.checkList) {
-        if (!args.paths.empty() || args.groups)
-            return "--check takes a LIST and no PATH or --groups";
+    if (args.check) {
+        if (args.groups)
+            return "the --groups option is meaningless when verifying checksums";
         if (args.tag)
             return "the --tag option is meaningless when verifying checksums";
         if (args.zero)
@@ -360,6 +363,10 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
                     value = words[++i];
                 else
                     return UsageProblem("option " + Quoted(rule->name) + " needs a value");
+            } else if (equals != std::string_view::npos && rule->id == OptionId::Check) {
+                value = word.substr(equals + 1);
+                if (value.empty())
+                    return UsageProblem("option " + Quoted(rule->name) + " needs a LIST after =");
             } else if (equals != std::string_view::npos) {
                 return UsageProblem("option " + Quoted(rule->name) + " takes no value");
             }
@@ -388,6 +395,8 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
     }
     if (auto problem = Inconsistency(args))
         return UsageProblem(std::move(*problem));
+    if (args.check && args.paths.empty())
+        args.paths.emplace_back("-");
     return parsed;
 }
 
@@ -400,7 +409,8 @@ void WriteVersion(std::ostream& out) {
 }
 
 int WriteUsageError(std::ostream& err, std::string_view problem) {
-    err << kProgram << ": " << problem << '\n' << kUsage << "Try 'kestrin-cli --help' for more.\n";
+    err << kProgram << ": " << problem << '\n'
+        << "Try '" << kProgram << " --help' for more information.\n";
     return 2;
 }
 

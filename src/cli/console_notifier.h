@@ -11,6 +11,9 @@ namespace kestrin {
 
 class ProgressLine;
 
+// Standard input ("-" among the paths), as messages name it.
+inline constexpr std::string_view kStandardInput = "standard input";
+
 // `name` as an error line shows it, quoted as GNU tools quote file names in messages: as it
 // is when it holds only letters, digits, bytes above 127 and "_-+,./%=@"; else between single
 // quotes (a quote inside as '\''), each control character as $'\n', $'\t', $'\x01'... between

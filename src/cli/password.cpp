@@ -4,15 +4,13 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "cli/console_notifier.h"
 #include "cli/password_input.h"
 #include "codepage/code_page.h"
 
 namespace kestrin {
 
 namespace {
-
-// The names of the password's sources that are not files, as messages show them.
-constexpr std::string_view kStandardInput = "standard input";
 
 // The command line's own reports of a source that gave no password; the source follows.
 constexpr std::string_view kCannotOpenText = "cannot open the password file: ";

@@ -63,6 +63,7 @@ ProgressLine::ProgressLine(std::ostream& err, int errDescriptor, ProgressMode mo
       m_errDescriptor(errDescriptor),
       m_enabled(mode == ProgressMode::On ||
                 (mode == ProgressMode::Auto && errDescriptor >= 0 && ::isatty(errDescriptor) == 1)),
+      m_dashIsInput(dashIsInput),
       m_start(Clock::now()) {
     // A line that is never drawn needs no lengths: a run to a pipe asks the system nothing more.
     for (const std::string& path : paths) {
@@ -112,6 +113,16 @@ void ProgressLine::TrackAll() {
     Reset(kEveryFile);
 }
 
+void ProgressLine::TrackNext(const std::string& path) {
+    const std::lock_guard lock(m_mutex);
+    m_names.assign(1, path);
+    m_lengths.assign(1, m_enabled ? LengthOf(path, m_dashIsInput) : 0);
+    m_before.assign(1, 0);
+    m_total = static_cast<uint64_t>(std::max<int64_t>(m_lengths.back(), 0));
+    ++m_nextOrdinal;
+    Reset(0);
+}
+
 void ProgressLine::Reset(std::size_t index) {
     m_index = index;
     m_done.store(index == kEveryFile || index >= m_before.size() ? 0 : m_before[index]);
@@ -155,8 +166,9 @@ std::string ProgressLine::Text(Clock::time_point now) const {
     const double seconds = std::chrono::duration<double>(now - m_start).count();
     const double rate = seconds > 0 ? static_cast<double>(m_advanced.load()) / seconds : 0;
 
-    std::string head =
-        "file " + std::to_string(index + 1) + " of " + std::to_string(m_names.size()) + "  ";
+    std::string head = m_nextOrdinal > 0 ? "file " + std::to_string(m_nextOrdinal) + "  "
+                                         : "file " + std::to_string(index + 1) + " of " +
+                                               std::to_string(m_names.size()) + "  ";
     std::string tail = "  ";
     const bool known = m_index == kEveryFile || m_lengths[index] >= 0;
     if (known && m_total > 0) {

@@ -45,6 +45,11 @@ public:
     // From now on the work is every file, several at a time, from none done: the line names
     // the file that the bytes done so far reach into, taking the files in order.
     void TrackAll();
+    // For a run whose files come one at a time, their number not known beforehand (a checksum
+    // list checked as it is read): from now on the work is `path` alone, the next file of the
+    // run, and the line counts files without a total ("file 7  NAME ..."). Only the file in
+    // work is kept.
+    void TrackNext(const std::string& path);
 
     // Writes `text` (and flushes `stream`) with the line cleared first; it comes back at its
     // next update.
@@ -69,6 +74,8 @@ private:
     std::vector<int64_t> m_lengths;  // -1: not known
     std::vector<uint64_t> m_before;  // the known bytes of the files before each
     uint64_t m_total = 0;
+    bool m_dashIsInput;
+    std::size_t m_nextOrdinal = 0;  // files given by TrackNext so far; 0: the count is known
 
     Clock::time_point m_start;
     std::mutex m_mutex;            // the line and the tracking

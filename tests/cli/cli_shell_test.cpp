@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -352,9 +353,15 @@ TEST_F(CliShell, ZeroEndsLinesWithNulAndKeepsNamesAsTheyAre) {
     }
 }
 
+// Runs in the child before the program: the C locale, for sha256sum's messages and ours alike.
+int InTheCLocale() {
+    return ::setenv("LC_ALL", "C", 1) == 0 ? 0 : 122;
+}
+
 // Every --check option against sha256sum --check, run on lists of the same shape in two
-// folders: the same lines on standard output, the same exit status, and the same messages but
-// for the reason line of a file that cannot be opened, which kestrin-cli words as its errors.
+// folders, with --check before, among and after the options and the list, and two lists at
+// once: the same lines on standard output, the same exit status, and the same messages but for
+// the reason line of a file that cannot be opened, which kestrin-cli words as its errors.
 TEST_F(CliShell, CheckOptionsBehaveAsSha256sums) {
     const std::string sha = Sha256sum();
     if (sha.empty())
@@ -415,35 +422,114 @@ TEST_F(CliShell, CheckOptionsBehaveAsSha256sums) {
         {"--ignore-missing", "--quiet"},
         {"--strict", "--warn", "--ignore-missing"},
     };
+    // Where --check stands among the options and the lists.
+    enum class Place { First, BeforeLists, Last };
+    // Runs both programs on the same words ("<check>" standing for where --check goes) and
+    // compares what they answer.
+    auto compare = [&](std::vector<std::string> words, Place place, const std::string& input) {
+        const auto at = place == Place::First ? words.begin()
+                        : place == Place::Last
+                            ? words.end()
+                            : std::find_if(words.begin(), words.end(), [](const std::string& w) {
+                                  return !w.starts_with("--");
+                              });
+        words.insert(at, place == Place::Last ? "-c" : "--check");
+        Outcome outcomes[2];
+        for (int i = 0; i < 2; ++i) {
+            const Folder& folder = folders[i];
+            std::vector<std::string> args{folder.program};
+            if (i == 1)
+                args.push_back("checksum");
+            args.insert(args.end(), words.begin(), words.end());
+            const std::string text =
+                input.empty() ? "" : Text(test::ReadFileBytes(At(folder.name + "/" + input)));
+            outcomes[i] = RunCommand(At(folder.name), args, text, {.setup = InTheCLocale});
+        }
+        const Outcome& theirs = outcomes[0];
+        const Outcome& ours = outcomes[1];
+        EXPECT_EQ(ours.status, theirs.status);
+        EXPECT_EQ(ours.out, theirs.out);
+        std::string err = Replaced(ours.err, "kestrin-cli: ", "sha256sum: ");
+        err = Replaced(err, "GOST94", "SHA256");
+        err = Replaced(err, ": cannot open: ", ": ");
+        EXPECT_EQ(err, Replaced(theirs.err, sha + ": ", "sha256sum: "));
+    };
     for (const auto& [name, lines] : lists) {
         for (const std::vector<std::string>& options : optionSets) {
-            for (const bool fromInput : {false, true}) {
-                SCOPED_TRACE(name + " " + testing::PrintToString(options) +
-                             (fromInput ? " from standard input" : ""));
-                Outcome outcomes[2];
-                for (int i = 0; i < 2; ++i) {
-                    const Folder& folder = folders[i];
-                    std::vector<std::string> args{folder.program};
-                    if (i == 1)
-                        args.push_back("checksum");
-                    args.insert(args.end(), options.begin(), options.end());
-                    args.push_back("--check");
-                    args.push_back(fromInput ? "-" : name);
-                    const std::string input =
-                        fromInput ? Text(test::ReadFileBytes(At(folder.name + "/" + name))) : "";
-                    outcomes[i] = RunCommand(At(folder.name), args, input);
+            for (const Place place : {Place::First, Place::BeforeLists, Place::Last}) {
+                for (const bool fromInput : {false, true}) {
+                    SCOPED_TRACE(name + " " + testing::PrintToString(options) + " place " +
+                                 std::to_string(static_cast<int>(place)) +
+                                 (fromInput ? " from standard input" : ""));
+                    std::vector<std::string> words = options;
+                    words.push_back(fromInput ? "-" : name);
+                    compare(words, place, fromInput ? name : "");
                 }
-                const Outcome& theirs = outcomes[0];
-                const Outcome& ours = outcomes[1];
-                EXPECT_EQ(ours.status, theirs.status);
-                EXPECT_EQ(ours.out, theirs.out);
-                std::string err = Replaced(ours.err, "kestrin-cli: ", "sha256sum: ");
-                err = Replaced(err, "GOST94", "SHA256");
-                err = Replaced(err, ": cannot open: ", ": ");
-                EXPECT_EQ(err, Replaced(theirs.err, sha + ": ", "sha256sum: "));
             }
         }
     }
+    // Several lists, each with its own summary, in order; standard input among them.
+    const std::vector<std::vector<std::string>> listSets = {
+        {"good", "mixed"},
+        {"missing", "-", "nothing"},
+        {"improper", "no-such-list", "good"},
+    };
+    for (const std::vector<std::string>& listSet : listSets) {
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--warn", "--strict"}, {"--status"}}) {
+            SCOPED_TRACE(testing::PrintToString(listSet) + testing::PrintToString(options));
+            std::vector<std::string> words = listSet;
+            words.insert(words.begin(), options.begin(), options.end());
+            compare(words, Place::BeforeLists, "good");
+        }
+    }
+}
+
+// A list that has not ended is checked as it comes: each verdict is out before the next line
+// is read, so a list fed through a pipe that stays open is answered line by line.
+TEST_F(CliShell, AnUnendedPipedListIsAnsweredAsItComes) {
+    Write("f", test::BytesOf("abc"));
+    const std::string line = test::NettleCompact(test::BytesOf("abc")) + "  f\n";
+    constexpr int kLines = 200;
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::dup2(output[1], 1);
+        if (::chdir(m_dir.Path().c_str()) != 0)
+            ::_exit(120);
+        ::execl(KESTRIN_CLI_PATH, KESTRIN_CLI_PATH, "checksum", "-c", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    std::string fed;
+    for (int i = 0; i < kLines; ++i)
+        fed += line;
+    ASSERT_EQ(::write(input[1], fed.data(), fed.size()), static_cast<ssize_t>(fed.size()));
+    // The write end stays open: the list has not ended, yet every line fed is answered.
+    std::string expected;
+    for (int i = 0; i < kLines; ++i)
+        expected += "f: OK\n";
+    std::string out;
+    const auto deadline = test::Clock::now() + test::kPatience;
+    pollfd stream{output[0], POLLIN, 0};
+    while (out.size() < expected.size() && test::Clock::now() < deadline) {
+        if (::poll(&stream, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(out, expected);
+    ::close(input[1]);
+    EXPECT_EQ(test::WaitFor(pid), 0);
+    ::close(output[0]);
 }
 
 // Writes `total` bytes of `data` to `fd` in pieces over about 1.5 seconds: a run fed so lasts
@@ -552,7 +638,7 @@ TEST_F(CliShell, HelpVersionAndAbbreviatedOptions) {
     // help2man's shape: usage lines, then option lines "  -x, --long  text".
     EXPECT_TRUE(r.out.starts_with("Usage: kestrin-cli encode ")) << r.out;
     EXPECT_NE(r.out.find("\n  or:  kestrin-cli checksum "), std::string::npos);
-    EXPECT_NE(r.out.find("\n  -c, --check=LIST "), std::string::npos);
+    EXPECT_NE(r.out.find("\n  -c, --check "), std::string::npos);
     EXPECT_NE(r.out.find("rhash --gost94"), std::string::npos);
     EXPECT_EQ(lines.back(),
               "Full documentation: man kestrin-cli and /usr/share/doc/kestrin/README.md");
@@ -573,9 +659,10 @@ TEST_F(CliShell, HelpVersionAndAbbreviatedOptions) {
     EXPECT_EQ(r.out, "");
     r = RunProgram(m_dir.Path(), {"encode", "--p", "pw", "a"}, "");
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.starts_with(
-        "kestrin-cli: option '--p' is ambiguous; possibilities: '--password-file' '--progress'\n"))
-        << r.err;
+    // One line names the problem, one points at --help, as coreutils words it.
+    EXPECT_EQ(r.err,
+              "kestrin-cli: option '--p' is ambiguous; possibilities: '--password-file' "
+              "'--progress'\nTry 'kestrin-cli --help' for more information.\n");
 }
 
 }  // namespace

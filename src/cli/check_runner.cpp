@@ -1,0 +1,178 @@
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "checksum/checksum_lines.h"
+#include "checksum/file_digest.h"
+#include "cli/console_notifier.h"
+#include "cli/hashed_path.h"
+#include "cli/progress_line.h"
+#include "cli/runners.h"
+
+namespace kestrin {
+
+namespace {
+
+std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// Whether --check passes over a list's line without a word: empty, or a "#" comment.
+bool IsSkipped(const std::string& line) {
+    return line.empty() || line[0] == '#' || line == "\r";
+}
+
+// What the lines of one list came to.
+struct Tally {
+    std::size_t proper = 0;
+    std::size_t improper = 0;
+    std::size_t unreadable = 0;
+    std::size_t mismatched = 0;
+    std::size_t matched = 0;
+    std::size_t otherOrder = 0;  // mismatches that the other byte order matches
+};
+
+// One list checked line by line as it is read: only the line in work is held, and each
+// verdict is written (and flushed) as soon as its file is hashed.
+class ListCheck {
+public:
+    ListCheck(const Arguments& args, const CliStreams& io, ConsoleNotifier& notifier,
+              ProgressLine& progress, std::string_view listName)
+        : m_args(args), m_io(io), m_notifier(notifier), m_progress(progress), m_name(listName) {}
+
+    // Checks every line of `list`; false when a stop request ended it.
+    bool Run(std::istream& list) {
+        std::string line;
+        for (std::size_t number = 1; std::getline(list, line); ++number) {
+            if (!IsSkipped(line) && !Check(line, number))
+                return false;
+        }
+        return true;
+    }
+
+    // The summary of the list on the error stream; whether it passed.
+    bool Conclude();
+
+private:
+    bool Check(const std::string& line, std::size_t number);
+    void Print(const std::string& display, std::string_view verdict) {
+        if (m_args.report != CheckReport::Status)
+            m_progress.WriteAbove(m_io.out, display + ": " + std::string(verdict) + "\n");
+        m_io.out.flush();
+    }
+    [[nodiscard]] DigestOrder Order(bool other) const {
+        return m_args.bytes != other ? DigestOrder::FirstByteFirst : DigestOrder::LastByteFirst;
+    }
+
+    const Arguments& m_args;
+    const CliStreams& m_io;
+    ConsoleNotifier& m_notifier;
+    ProgressLine& m_progress;
+    std::string_view m_name;
+    Tally m_tally;
+};
+
+bool ListCheck::Check(const std::string& line, std::size_t number) {
+    const std::optional<ListedChecksum> sum = ParseChecksumLine(line, Order(false));
+    if (!sum) {
+        ++m_tally.improper;
+        if (m_args.report == CheckReport::Warn) {
+            m_io.out.flush();
+            m_notifier.Say(QuotedName(m_name) + ": " + std::to_string(number) +
+                           ": improperly formatted " + std::string(kTagName) + " checksum line");
+        }
+        return true;
+    }
+    ++m_tally.proper;
+    m_progress.TrackNext(sum->path);
+    const FileChecksum checksum = HashPath(sum->path, m_io.in, m_progress);
+    if (checksum.why.stopped)
+        return false;
+    if (checksum.result != 0) {
+        if (m_args.ignoreMissing && !checksum.why.opened && checksum.why.error == ENOENT)
+            return true;
+        m_io.out.flush();
+        ReportHashFailure(m_notifier, sum->path, checksum.why);
+        Print(sum->display, "FAILED open or read");
+        ++m_tally.unreadable;
+    } else if (checksum.digest == sum->digest) {
+        if (m_args.report != CheckReport::Quiet)
+            Print(sum->display, "OK");
+        ++m_tally.matched;
+    } else {
+        Print(sum->display, "FAILED");
+        ++m_tally.mismatched;
+        const auto reread = ParseChecksumLine(line, Order(true));
+        if (reread && reread->digest == checksum.digest)
+            ++m_tally.otherOrder;
+    }
+    return true;
+}
+
+bool ListCheck::Conclude() {
+    const Tally& t = m_tally;
+    if (t.proper == 0) {
+        m_notifier.Error(m_name, "no properly formatted checksum lines found");
+        return false;
+    }
+    if (m_args.report != CheckReport::Status) {
+        if (t.improper > 0)
+            m_notifier.Say("WARNING: " + Counted(t.improper, "line is", "lines are") +
+                           " improperly formatted");
+        if (t.unreadable > 0)
+            m_notifier.Say("WARNING: " + Counted(t.unreadable, "listed file", "listed files") +
+                           " could not be read");
+        if (t.mismatched > 0)
+            m_notifier.Say(
+                "WARNING: " + Counted(t.mismatched, "computed checksum", "computed checksums") +
+                " did NOT match");
+        if (t.otherOrder > 0)
+            m_notifier.Say(
+                "WARNING: " + Counted(t.otherOrder, "listed checksum is", "listed checksums are") +
+                " in the other byte order (check " + (m_args.bytes ? "without" : "with") +
+                " --bytes)");
+        if (m_args.ignoreMissing && t.matched == 0)
+            m_notifier.Say(QuotedName(m_name) + ": no file was verified");
+    }
+    return t.matched > 0 && t.mismatched == 0 && t.unreadable == 0 &&
+           !(m_args.strict && t.improper > 0);
+}
+
+}  // namespace
+
+int RunCheck(const Arguments& args, const CliStreams& io) {
+    ConsoleNotifier notifier(io.err);
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, {}, true);
+    notifier.SetProgressLine(&progress);
+    bool passed = true;
+    for (const std::string& list : args.paths) {
+        const std::string_view listName = list == "-" ? kStandardInput : std::string_view(list);
+        std::ifstream file;
+        if (list != "-") {
+            file.open(list, std::ios::binary);
+            if (!file) {
+                notifier.Error(listName, FailureKind::Open, errno);
+                passed = false;
+                continue;
+            }
+        }
+        std::istream& input = list == "-" ? io.in : file;
+        ListCheck check(args, io, notifier, progress, listName);
+        if (!check.Run(input)) {
+            progress.Finish();
+            return 128 + StopOnSignals::Signal();
+        }
+        if (input.bad()) {
+            notifier.Error(listName, FailureKind::Read);
+            passed = false;
+            continue;
+        }
+        passed = check.Conclude() && passed;
+    }
+    progress.Finish();
+    return passed ? 0 : 1;
+}
+
+}  // namespace kestrin
