@@ -1,8 +1,9 @@
 #include "cli/console_notifier.h"
 
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "cli/arguments.h"
 #include "cli/progress_line.h"
@@ -10,38 +11,6 @@
 namespace kestrin {
 
 namespace {
-
-bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7f;
-}
-
-bool NeedsQuotes(std::string_view name) {
-    if (name.empty())
-        return true;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x80 && !std::isalnum(u) &&
-            std::string_view("_-+,./%=@").find(c) == std::string_view::npos)
-            return true;
-    }
-    return false;
-}
-
-std::string ControlEscape(unsigned char c) {
-    switch (c) {
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\t':
-            return "\\t";
-        default:
-            break;
-    }
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02x", c);
-    return hex;
-}
 
 // What an operation's failure of `kind` says after the file's name; nothing for the
 // refusals, which keep the text of their message.
@@ -100,33 +69,6 @@ std::string ErrorLine(const std::string_view* name, std::string_view what, int e
 
 }  // namespace
 
-std::string QuotedName(std::string_view name) {
-    if (!NeedsQuotes(name))
-        return std::string(name);
-    std::string quoted;
-    bool open = false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (IsControl(u)) {
-            if (open)
-                quoted += '\'';
-            open = false;
-            quoted += "$'" + ControlEscape(u) + "'";
-            continue;
-        }
-        if (!open)
-            quoted += '\'';
-        open = true;
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    if (open)
-        quoted += '\'';
-    return quoted.empty() ? "''" : quoted;
-}
-
 void ConsoleNotifier::warning(std::string_view /*caption*/, std::string_view text) {
     m_anyFailure = true;
     Say(text);
@@ -145,6 +87,13 @@ void ConsoleNotifier::failure(const Failure& failure) {
     const bool named = !name.empty() || m_subject.has_value();
     if (name.empty() && m_subject)
         name = *m_subject;
+    // A folder where the output would go is no output that --force could replace.
+    std::error_code ignored;
+    if (failure.kind == FailureKind::OutputExists &&
+        std::filesystem::is_directory(std::filesystem::path(name), ignored)) {
+        Write(ErrorLine(&name, WhatFailed(FailureKind::Create), EISDIR));
+        return;
+    }
     std::string line =
         ErrorLine(named ? &name : nullptr,
                   what.empty() ? AsMiddle(failure.message) : std::string(what), failure.error);

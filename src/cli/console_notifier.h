@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/quoted_name.h"
 #include "platform/notifier.h"
 
 namespace kestrin {
@@ -13,12 +14,6 @@ class ProgressLine;
 
 // Standard input ("-" among the paths), as messages name it.
 inline constexpr std::string_view kStandardInput = "standard input";
-
-// `name` as an error line shows it, quoted as GNU tools quote file names in messages: as it
-// is when it holds only letters, digits, bytes above 127 and "_-+,./%=@"; else between single
-// quotes (a quote inside as '\''), each control character as $'\n', $'\t', $'\x01'... between
-// quoted runs; the empty name as ''.
-[[nodiscard]] std::string QuotedName(std::string_view name);
 
 // The command line's Notifier and the one writer of its messages, on `err` (standard error
 // in kestrin-cli), one line each:

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <exception>
 #include <iostream>
 
@@ -5,6 +6,9 @@
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
+    // The locale's character type decides how names are escaped and how a typed password is
+    // read; the messages themselves stay in English.
+    std::setlocale(LC_CTYPE, "");
     kestrin::IgnoreFileSizeSignal();
     try {
         return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr, "/dev/tty", 2});

@@ -110,6 +110,8 @@ TEST_F(CliShell, ErrorLinesNameTheFileWhatFailedAndWhy) {
         // The decoded copy of crcopy_folder would be the folder.
         {{"decode", "--password-file", "pw", "--force", "crcopy_folder"},
          "kestrin-cli: folder: cannot create: Is a directory\n"},
+        {{"decode", "--password-file", "pw", "crcopy_folder"},
+         "kestrin-cli: folder: cannot create: Is a directory\n"},
         {{"checksum", "with blank"},
          "kestrin-cli: 'with blank': cannot open: No such file or directory\n"},
     };
@@ -356,6 +358,29 @@ TEST_F(CliShell, ZeroEndsLinesWithNulAndKeepsNamesAsTheyAre) {
 // Runs in the child before the program: the C locale, for sha256sum's messages and ours alike.
 int InTheCLocale() {
     return ::setenv("LC_ALL", "C", 1) == 0 ? 0 : 122;
+}
+
+// A missing file's name in the error line, escaped for the locale as sha256sum escapes it:
+// C0 and C1 controls always, Cyrillic only where the locale cannot print it.
+TEST_F(CliShell, NamesInMessagesAreEscapedAsSha256sumEscapesThem) {
+    const std::string sha = Sha256sum();
+    if (sha.empty())
+        GTEST_SKIP() << "no sha256sum";
+    const std::string names[] = {"a:b", "tab\there",
+                                 "csi\xc2\x9b"
+                                 "2J",
+                                 "\xd0\x96'x", "it's $"};
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(std::string(locale) + " " + testing::PrintToString(name));
+            const test::RunOptions options{
+                .setup = [locale] { return ::setenv("LC_ALL", locale, 1) == 0 ? 0 : 122; }};
+            const Outcome ours = RunProgram(m_dir.Path(), {"checksum", name}, "", options);
+            const Outcome theirs = RunCommand(m_dir.Path(), {sha, name}, "", options);
+            EXPECT_EQ(Replaced(ours.err, ": cannot open: ", ": "),
+                      Replaced(theirs.err, sha + ": ", "kestrin-cli: "));
+        }
+    }
 }
 
 // Every --check option against sha256sum --check, run on lists of the same shape in two
