@@ -91,7 +91,7 @@ TEST(Desktop, FilesGivenAtStartFillTheListAndTheChooserStaysShut) {
     test::WriteFileBytes(dir / "two.txt", test::BytesOf("2"));
 
     const CommandLine line = ParseCommandLine(
-        QStringList{"kestrin", "sub/one.txt", QString::fromStdString(dir / "two.txt")}, true);
+        QStringList{"kestrin", "sub/one.txt", QString::fromStdString(dir / "two.txt")});
     ASSERT_EQ(line.action, CommandLine::Action::Run);
     auto chooser = std::make_unique<test::ScriptedChooser>();
     auto* script = chooser.get();
@@ -118,36 +118,37 @@ TEST(Desktop, TheCommandLineTakesFilesHelpAndVersion) {
                                 "License MIT: <https://opensource.org/licenses/MIT>.\n";
     struct Case {
         std::vector<QString> arguments;
-        bool strict;
         CommandLine::Action action;
         std::vector<std::string> files;
         std::string textStart;
     };
     const Case cases[] = {
-        {{"kestrin"}, true, CommandLine::Action::Run, {}, ""},
-        {{"kestrin", "a.txt", "b c;d"}, true, CommandLine::Action::Run, {"a.txt", "b c;d"}, ""},
-        {{"kestrin", "--", "-x"}, true, CommandLine::Action::Run, {"-x"}, ""},
+        {{"kestrin"}, CommandLine::Action::Run, {}, ""},
+        {{"kestrin", "a.txt", "b c;d"}, CommandLine::Action::Run, {"a.txt", "b c;d"}, ""},
+        {{"kestrin", "--", "-x"}, CommandLine::Action::Run, {"-x"}, ""},
         {{"/usr/bin/kestrin", "--help"},
-         true,
          CommandLine::Action::Help,
          {},
          "Usage: kestrin [options] [FILE...]\n"},
-        {{"kestrin", "a.txt", "-h"}, false, CommandLine::Action::Help, {}, "Usage: kestrin"},
-        {{"kestrin", "--version"}, true, CommandLine::Action::Version, {}, version},
-        {{"kestrin", "-platform", "xcb", "-v"}, false, CommandLine::Action::Version, {}, version},
+        {{"kestrin", "a.txt", "-h"}, CommandLine::Action::Help, {}, "Usage: kestrin"},
+        {{"kestrin", "--version"}, CommandLine::Action::Version, {}, version},
+        {{"kestrin", "-platform", "xcb", "-v"}, CommandLine::Action::Version, {}, version},
+        // The toolkit's own options are its to take, in either form, with their values.
+        {{"kestrin", "-platform", "offscreen", "--style=fusion", "-reverse", "a", "-style", "b"},
+         CommandLine::Action::Run,
+         {"a"},
+         ""},
         {{"kestrin", "--bogus"},
-         true,
          CommandLine::Action::Error,
          {},
-         "kestrin: Unknown option 'bogus'.\n"},
-        {{"kestrin", "--bogus"}, false, CommandLine::Action::Run, {}, ""},
+         "kestrin: Unknown option 'bogus'.\nTry 'kestrin --help' for more information.\n"},
     };
     for (const Case& c : cases) {
         QStringList arguments;
         for (const QString& a : c.arguments)
             arguments << a;
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const CommandLine line = ParseCommandLine(arguments, c.strict);
+        const CommandLine line = ParseCommandLine(arguments);
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.files, c.files);
         EXPECT_EQ(line.text.substr(0, c.textStart.size()), c.textStart);
@@ -169,7 +170,7 @@ struct Printed {
 };
 Printed RunWithoutDisplay(const std::string& arguments) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                                std::string(KESTRIN_PATH) + "' " + arguments + " 2>/dev/null";
+                                std::string(KESTRIN_PATH) + "' " + arguments;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {-1, ""};
@@ -182,18 +183,24 @@ Printed RunWithoutDisplay(const std::string& arguments) {
 }
 
 TEST(Desktop, HelpAndVersionNeedNoDisplay) {
-    const Printed help = RunWithoutDisplay("--help");
+    const Printed help = RunWithoutDisplay("--help 2>/dev/null");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.substr(0, 35), "Usage: kestrin [options] [FILE...]\n");
     EXPECT_NE(help.out.find("--version"), std::string::npos);
-    const Printed version = RunWithoutDisplay("--version");
+    const Printed version = RunWithoutDisplay("--version 2>/dev/null");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, version.out.find('\n')),
               "kestrin (Kestrin) " + std::string(kVersion));
     EXPECT_NE(version.out.find("\nCopyright (C) 2026 The Kestrin developers.\n"),
               std::string::npos);
-    const Printed wrong = RunWithoutDisplay("-platform offscreen --bogus");
-    EXPECT_EQ(wrong.status, 2);
+    // A usage error too: status 2, before the window system is asked for.
+    for (const char* arguments : {"--bogus", "-platform offscreen --bogus"}) {
+        SCOPED_TRACE(arguments);
+        const Printed wrong = RunWithoutDisplay(std::string(arguments) + " 2>&1");
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_EQ(wrong.out,
+                  "kestrin: Unknown option 'bogus'.\nTry 'kestrin --help' for more information.\n");
+    }
 }
 
 }  // namespace

@@ -134,6 +134,13 @@ for page in kestrin kestrin-cli; do
         cat "$work/man.log" >&2
     fi
     grep -q "^NAME" "$work/man.txt" || fail "$page.1 renders no NAME section"
+    grep -q "^EXIT STATUS" "$work/man.txt" || fail "$page.1 has no EXIT STATUS section"
+    if [[ $page == kestrin ]]; then
+        for section in EXAMPLES FILES; do
+            grep -q "^$section" "$work/man.txt" || fail "$page.1 has no $section section"
+        done
+    fi
+    ! grep -qE "man $page([^-]|\$)" "$work/man.txt" || fail "$page.1 points at itself"
 done
 for page in "${man_pages[@]}"; do
     source_text=$(zcat "$usr/share/man/man1/$page.1.gz" | sed 's/\\f[BIRP]//g; s/\\[/,]//g; s/\\-/-/g')
@@ -172,6 +179,8 @@ completion_cases=(
     "kestrin-cli encode rep|report.txt reports"
     "kestrin-cli encode --password-file p|pw.txt"
     "kestrin-cli checksum --check=s|sums"
+    "kestrin-cli checksum --check s|sums"
+    "kestrin-cli checksum --check --st|--status --strict"
     "kestrin-cli decode --force -- --|"
 )
 for case in "${completion_cases[@]}"; do
