@@ -12,8 +12,24 @@ packages=(
     time
     help2man groff-base man-db bash-completion file
     desktop-file-utils appstream libglib2.0-bin shared-mime-info
-    dpkg-dev lintian mmdebstrap
+    dpkg-dev lintian mmdebstrap devscripts
+    locales
 )
+
+# The locales the tests type passwords and print names under, made when missing.
+locales=(ru_RU.UTF-8:UTF-8 ru_RU.KOI8-R:KOI8-R ru_RU.CP1251:CP1251)
+make_locales() {
+    local entry name charset
+    for entry in "${locales[@]}"; do
+        name=${entry%%:*}
+        charset=${entry#*:}
+        # locale -a lists ru_RU.UTF-8 as ru_RU.utf8.
+        if ! locale -a 2>/dev/null | grep -qixF "${name//-/}"; then
+            echo "Making locale $name"
+            $sudo localedef -i "${name%%.*}" -f "$charset" "$name"
+        fi
+    done
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,12 +37,13 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+make_locales

@@ -62,7 +62,9 @@ PasswordLine ReadPasswordFile(const std::string& path, std::string& line);
 // quit, hang-up or termination signal meanwhile restores the modes before it takes effect.
 // A stop from the terminal (Ctrl-Z; reading or setting modes from the background) restores
 // the modes, stops the process, and on its continuing in the foreground turns echo off again
-// and repeats the prompt, keeping what was typed before the stop.
+// and repeats the prompt, keeping what was typed before the stop. The line is typed in the
+// character set of the locale's LC_CTYPE (ASCII, as under the C locale, taken as UTF-8) and
+// comes back as UTF-8.
 PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string& line);
 
 }  // namespace kestrin
