@@ -235,9 +235,14 @@ bool PendingOutput::Create(const std::string& finalPath) {
 
 bool PendingOutput::TakeModeAndOwner(const struct stat& like) {
     const int fd = m_file.Descriptor();
-    // Only root may give a file away; anyone may give it a group of their own.
-    if (::fchown(fd, like.st_uid, like.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+    // Only root may give a file away; anyone may give it a group of their own. Not being
+    // allowed is no failure; any other is.
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0) {
+        if (errno != EPERM)
+            return false;
+        if (::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0 && errno != EPERM)
+            return false;
+    }
     // After the owner: a change of owner clears the set-user and set-group bits.
     return ::fchmod(fd, like.st_mode & 07777) == 0;
 }

@@ -108,7 +108,8 @@ public:
     [[nodiscard]] bool Create(const std::string& finalPath);
 
     // Gives the new file the permission bits of `like` and, where the process may, its owner
-    // and group. False when the bits cannot be set (errno tells why).
+    // and group. False when the bits cannot be set, or the owner or group could not be set for
+    // another reason than a lack of permission (errno tells why).
     [[nodiscard]] bool TakeModeAndOwner(const struct stat& like);
 
     [[nodiscard]] const File& Output() const { return m_file; }
