@@ -82,7 +82,7 @@ constexpr std::string_view kHelp =
     " 128+N  if signal N stopped the run.\n"
     "\n"
     "Report problems as the README's \"Reporting problems\" says.\n"
-    "Full documentation: man kestrin-cli and /usr/share/doc/kestrin/README.md\n";
+    "Full documentation: man kestrin-cli and /usr/share/doc/kestrin-cli/README.md\n";
 
 constexpr std::string_view kVersionTail = kVersionNotice;
 

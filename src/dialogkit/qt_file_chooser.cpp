@@ -4,8 +4,29 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace kestrin {
+
+namespace {
+
+// Qt's file dialog saves the folders it visited in the user's settings (QtProject.conf under
+// ~/.config). The program keeps nothing between runs, so user settings are sent where no file
+// can be made: under /dev/null, which is no folder.
+void KeepNoSettings() {
+    static const bool kept = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, "/dev/null/kestrin");
+        return true;
+    }();
+    (void)kept;
+}
+
+}  // namespace
+
+QtFileChooser::QtFileChooser(QWidget* owner) : m_owner(owner) {
+    KeepNoSettings();
+}
 
 std::optional<std::vector<std::string>> QtFileChooser::ChooseFiles() {
     const QStringList chosen =

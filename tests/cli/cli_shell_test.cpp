@@ -666,7 +666,7 @@ TEST_F(CliShell, HelpVersionAndAbbreviatedOptions) {
     EXPECT_NE(r.out.find("\n  -c, --check "), std::string::npos);
     EXPECT_NE(r.out.find("rhash --gost94"), std::string::npos);
     EXPECT_EQ(lines.back(),
-              "Full documentation: man kestrin-cli and /usr/share/doc/kestrin/README.md");
+              "Full documentation: man kestrin-cli and /usr/share/doc/kestrin-cli/README.md");
 
     r = RunProgram(m_dir.Path(), {"--version"}, "");
     EXPECT_EQ(r.status, 0);
