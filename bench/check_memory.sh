@@ -7,14 +7,7 @@
 #
 # BUILD_DIR defaults to build/release; WORK_DIR, where the lists are made and removed again, to
 # $TMPDIR or /tmp (about 150 MB). Needs GNU time at /usr/bin/time.
-set -euo pipefail
-[ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (Debian package time)" >&2; exit 1; }
-cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build/release}")
-work=${2:-${TMPDIR:-/tmp}}
-cli=$build/src/cli/kestrin-cli
-dir=$(mktemp -d "$work/kestrin-check.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/setup.sh" check "$@"
 cd "$dir"
 echo "a small file" >f
 gost=$("$cli" checksum f)
