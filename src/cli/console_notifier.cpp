@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "cli/arguments.h"
+#include "cli/password_input.h"
 #include "cli/progress_line.h"
 
 namespace kestrin {
@@ -80,9 +81,7 @@ void ConsoleNotifier::information(std::string_view /*caption*/, std::string_view
 
 void ConsoleNotifier::failure(const Failure& failure) {
     m_anyFailure = true;
-    // The command line's own failures carry its words; the core's are worded by their kind.
-    const std::string_view what =
-        failure.caption == kProgram ? std::string_view{} : WhatFailed(failure.kind);
+    const std::string_view what = WhatFailed(failure.kind);
     std::string_view name = failure.FailedFile();
     const bool named = !name.empty() || m_subject.has_value();
     if (name.empty() && m_subject)
@@ -102,6 +101,27 @@ void ConsoleNotifier::failure(const Failure& failure) {
         line += failure.note;
     }
     Write(line);
+}
+
+void ConsoleNotifier::NoPasswordFrom(NoPassword why, std::string_view source, int error) {
+    m_anyFailure = true;
+    std::string what;
+    switch (why) {
+        case NoPassword::Unopened:
+            what = "cannot open the password file";
+            break;
+        case NoPassword::Unreadable:
+            what = "cannot read the password";
+            break;
+        case NoPassword::Empty:
+            what = "no password could be read";
+            break;
+        case NoPassword::LineTooLong:
+            what =
+                "line longer than " + std::to_string(kMaxPasswordLine) + " bytes, not read further";
+            break;
+    }
+    Write(ErrorLine(source.empty() ? nullptr : &source, what, error));
 }
 
 void ConsoleNotifier::Error(std::string_view name, std::string_view what, int error) {

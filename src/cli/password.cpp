@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/arguments.h"
 #include "cli/console_notifier.h"
 #include "cli/password_input.h"
 #include "codepage/code_page.h"
@@ -11,11 +10,6 @@
 namespace kestrin {
 
 namespace {
-
-// The command line's own reports of a source that gave no password; the source follows.
-constexpr std::string_view kCannotOpenText = "cannot open the password file: ";
-constexpr std::string_view kCannotReadText = "cannot read the password: ";
-constexpr std::string_view kNoPasswordText = "no password could be read: ";
 
 // A line longer than this holds more than 32 characters, whatever their UTF-8 forms.
 constexpr std::size_t kLongestPasswordText = 4 * kMaxPasswordLength;
@@ -37,26 +31,21 @@ bool ToCp1251(const std::string& typed, std::string& password, std::string_view*
 }
 
 // Reports why `line`, read from `source` ("" for the terminal), holds no password.
-void ReportNoLine(const PasswordLine& line, std::string_view source, Notifier& notifier) {
-    const bool opened = line.result != LineResult::Unopened;
-    const std::string tooLong =
-        "line longer than " + std::to_string(kMaxPasswordLine) + " bytes, not read further: ";
-    Failure failure{.kind = opened ? FailureKind::Read : FailureKind::Open,
-                    .caption = kProgram,
-                    .message = opened ? kCannotReadText : kCannotOpenText,
-                    .path = source,
-                    .error = line.error};
-    if (line.result == LineResult::NoInput)
-        failure.message = kNoPasswordText;
+void ReportNoLine(const PasswordLine& line, std::string_view source, PasswordNotifier& notifier) {
+    NoPassword why = NoPassword::Unreadable;
+    if (line.result == LineResult::Unopened)
+        why = NoPassword::Unopened;
+    else if (line.result == LineResult::NoInput)
+        why = NoPassword::Empty;
     else if (line.result == LineResult::TooLong)
-        failure.message = tooLong;
-    notifier.failure(failure);
+        why = NoPassword::LineTooLong;
+    notifier.NoPasswordFrom(why, source, line.error);
 }
 
 }  // namespace
 
 bool TakePassword(Command command, const std::optional<std::string>& passwordFile,
-                  const File& terminal, std::istream& in, Notifier& notifier,
+                  const File& terminal, std::istream& in, PasswordNotifier& notifier,
                   std::string& password) {
     const CommandTexts& texts = TextsOf(command);
     std::string typed;
