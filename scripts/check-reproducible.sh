@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the packages twice from two clean clones of the current commit (HEAD when it starts)
-# at different paths,
-# with the README's commands (a Release configure, the programs, cpack), and checks that the
-# .deb files are byte for byte the same; on a difference, names the files inside that differ.
+# at different paths, with the README's commands (a Release configure, the programs, cpack),
+# and checks that the .deb files are byte for byte the same; on a difference, names the files
+# inside that differ.
 # The clones' time comes from the commit (SOURCE_DATE_EPOCH unset here on purpose). Builds
 # without ccache unless CMAKE_CXX_COMPILER_LAUNCHER=ccache is set in the environment; with it,
 # the second clone takes the first one's objects (each build's CCACHE_BASEDIR is its clone), so
