@@ -34,11 +34,6 @@ void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const
                    why.opened ? FailureKind::Read : FailureKind::Open, why.error);
 }
 
-// Whether --check passes over a list's line without a word: empty, or a "#" comment.
-bool IsSkipped(const std::string& line) {
-    return line.empty() || line[0] == '#' || line == "\r";
-}
-
 // HashFile for `path`, or for the rest of `in` when it is "-".
 FileChecksum HashListed(const std::string& path, std::istream& in, Progress& progress) {
     FileChecksum checksum;
@@ -185,7 +180,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     std::vector<std::optional<ListedChecksum>> listed;
     std::vector<std::string> paths;
     for (const std::string& line : lines) {
-        listed.push_back(IsSkipped(line) ? std::nullopt : ParseChecksumLine(line, order));
+        listed.push_back(IsSkippedListLine(line) ? std::nullopt : ParseChecksumLine(line, order));
         if (listed.back())
             paths.push_back(listed.back()->path);
     }
@@ -204,7 +199,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     std::size_t otherOrder = 0;
     for (std::size_t i = 0, entry = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (IsSkipped(line))
+        if (IsSkippedListLine(line))
             continue;
         if (!listed[i]) {
             ++improper;

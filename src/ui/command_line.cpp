@@ -1,6 +1,7 @@
 #include "ui/command_line.h"
 
 #include "ui/dialog_texts.h"
+#include "ui/qt_text.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -9,14 +10,6 @@
 #include <QGuiApplication>
 
 namespace kestrin {
-
-namespace {
-
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void SetApplicationInfo() {
     // The executable's base name, as the framework names the application: it is the caption of

@@ -37,6 +37,7 @@ void ModalAnswerer::Poll() {
                          static_cast<int>(box->buttons().size()),
                          m_expectedOwner == nullptr || owner == m_expectedOwner,
                          box->detailedText()};
+        record.informative = box->informativeText();
         if (box->standardButtons() == QMessageBox::Ok) {
             box->button(QMessageBox::Ok)->click();
         } else if (!m_answers.empty() && box->button(m_answers.front()) != nullptr) {
@@ -82,6 +83,16 @@ std::optional<std::string> ScriptedChooser::ChooseSaveFile(const std::string& su
         return std::nullopt;
     std::string answer = std::move(saveAnswers.front());
     saveAnswers.pop_front();
+    if (answer.empty())
+        return std::nullopt;
+    return answer;
+}
+
+std::optional<std::string> ScriptedChooser::ChooseOpenFile() {
+    if (openAnswers.empty())
+        return std::nullopt;
+    std::string answer = std::move(openAnswers.front());
+    openAnswers.pop_front();
     if (answer.empty())
         return std::nullopt;
     return answer;
