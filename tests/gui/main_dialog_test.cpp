@@ -421,5 +421,48 @@ TEST(MainDialog, TheBackgroundMenuOffersTheAboutEntry) {
     EXPECT_TRUE(texts.contains("Morvantis"));
 }
 
+TEST(MainDialog, KeysOpenAboutAndTheBackgroundMenuAndPressTheCommands) {
+    Rig rig;
+    // F1 opens the About box, from any field.
+    QString caption;
+    rig.answerer->OnDialog([&caption](QDialog* d) {
+        caption = d->windowTitle();
+        d->accept();
+    });
+    rig.Edit(IDC_PASSWORD)->setFocus();
+    QTest::keyClick(rig.Edit(IDC_PASSWORD), Qt::Key_F1);
+    EXPECT_EQ(caption, "About Kestrin");
+    EXPECT_EQ(rig.answerer->PendingHandlers(), 0u);
+
+    // Shift+F10 and the Menu key open the background menu.
+    QApplication::setActiveWindow(rig.dialog.get());
+    auto* menu = rig.dialog->findChild<QMenu*>("systemMenu");
+    ASSERT_NE(menu, nullptr);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+          std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(menu->isVisible());
+        rig.Button(IDC_ENCODE)->setFocus();
+        QTest::keyClick(rig.Button(IDC_ENCODE), key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 1000));
+        menu->close();
+        QApplication::setActiveWindow(rig.dialog.get());
+    }
+
+    // Alt+C runs Checksum, which finds no file names.
+    rig.Edit(IDC_FILE_NAMES)->setFocus();
+    QTest::keyClick(rig.Edit(IDC_FILE_NAMES), Qt::Key_C, Qt::AltModifier);
+    std::vector<BoxRecord> boxes;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            boxes = rig.answerer->TakeBoxes();
+            return !boxes.empty();
+        },
+        2000))
+        << "the button clicks itself after a moment";
+    ExpectBoxes(boxes, {Warning("Calculating Checksum", "No File Names")});
+}
+
 }  // namespace
 }  // namespace kestrin
