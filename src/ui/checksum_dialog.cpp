@@ -190,8 +190,16 @@ void CChecksumDlg::FitColumns() {
     m_list->setColumnWidth(0, kFileNameWidth);
     m_list->setColumnWidth(1, checksumWidth);
     m_list->viewport()->installEventFilter(this);
-    const int needed = kFileNameWidth + checksumWidth + 2 * m_list->frameWidth() +
-                       m_list->verticalScrollBar()->sizeHint().width();
+    GrowForColumns();
+}
+
+// Widens the window, as far as the screen allows, until every shown column has room with the
+// File Name column at its least.
+void CChecksumDlg::GrowForColumns() {
+    int needed = kFileNameWidth + m_list->columnWidth(1) + 2 * m_list->frameWidth() +
+                 m_list->verticalScrollBar()->sizeHint().width();
+    if (!m_list->isColumnHidden(2))
+        needed += std::max(m_list->columnWidth(2), m_list->header()->sectionSizeHint(2));
     int grow = needed - m_list->width();
     if (const QScreen* screen = this->screen())
         grow = std::min(grow, screen->availableGeometry().width() - frameGeometry().width());
@@ -231,6 +239,8 @@ void CChecksumDlg::StartFill(std::vector<std::string> paths,
     m_verifying = !expected.empty();
     m_expected = std::move(expected);
     m_list->setColumnHidden(2, !m_verifying);
+    if (m_verifying)
+        GrowForColumns();
     StretchNames();
     m_results.assign(m_paths.size(), std::nullopt);
     m_shown = 0;
@@ -334,7 +344,10 @@ void CChecksumDlg::SetMark(QTreeWidgetItem* item, Row& row, Mark mark) {
             break;
     }
     item->setText(2, FromView(text));
-    m_list->setColumnHidden(2, false);
+    if (m_list->isColumnHidden(2)) {
+        m_list->setColumnHidden(2, false);
+        GrowForColumns();
+    }
     StretchNames();
 }
 

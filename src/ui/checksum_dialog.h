@@ -108,6 +108,7 @@ private:
     void OnSave();
     void FitColumns();
     void StretchNames();
+    void GrowForColumns();
 
     std::unique_ptr<FileChooser> m_ownChooser;
     FileChooser* m_chooser;
