@@ -52,6 +52,18 @@ sample() {
 
 now() { date +%s.%N; }
 
+# Waits for the file dialog titled $1, types the path $2 into its name field and confirms;
+# fails unless the dialog then goes.
+name_file() {
+    local dialog
+    dialog=$(wait_window "$1" 50) || return 1
+    sleep 0.5
+    xdotool windowfocus --sync "$dialog" key ctrl+a
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_gone "$1"
+}
+
 # Four files of 4 GiB: every byte is coded, though they take no room on the disk; Cancel
 # comes well inside the first one, so that no copy is complete.
 cd "$workdir"
@@ -119,12 +131,7 @@ xdotool windowfocus --sync "$main" key alt+c
 sums=$(wait_window '^Checksums$' 50) || fail "the checksums window did not open"
 sleep 0.5
 xdotool windowfocus --sync "$sums" key alt+s
-save=$(wait_window '^Save As$' 50) || fail "Save… opened no save dialog"
-sleep 0.5
-xdotool windowfocus --sync "$save" key ctrl+a
-xdotool type --delay 10 "$workdir/sums/list.sums"
-xdotool key Return
-wait_gone '^Save As$' || fail "the save dialog did not close"
+name_file '^Save As$' "$workdir/sums/list.sums" || fail "Save… opened no save dialog that took a name"
 for _ in $(seq 30); do
     [ -f list.sums ] && break
     sleep 0.1
@@ -137,12 +144,7 @@ printf 'changed\n' >b.txt
 xdotool windowfocus --sync "$sums" key alt+v
 sleep 0.3
 xdotool key l
-open=$(wait_window '^Open$' 50) || fail "Verify opened no chooser for the list"
-sleep 0.5
-xdotool windowfocus --sync "$open" key ctrl+a
-xdotool type --delay 10 "$workdir/sums/list.sums"
-xdotool key Return
-wait_gone '^Open$' || fail "the chooser did not close"
+name_file '^Open$' "$workdir/sums/list.sums" || fail "Verify opened no chooser that took the list"
 sleep 0.5
 [ -z "$(windows '^Verify$')" ] || fail "Verify refused the list"
 verified=$(sample "$sums" checksums-verified)

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -32,6 +33,25 @@ bool Save(QWidget& window, const QDir& folder, const char* name) {
     const bool saved = window.grab().save(folder.filePath(name));
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(folder.filePath(name)));
     return saved;
+}
+
+// Runs `show`, which brings up a modal message box, pictures the box while it is up and
+// closes it with `answer`. False when no box came or the picture was not saved.
+bool SaveBox(const QDir& folder, const char* name, QMessageBox::StandardButton answer,
+             const std::function<void()>& show) {
+    bool shown = false, saved = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        shown = true;
+        saved = Save(*box, folder, name);
+        box->button(answer)->click();
+    });
+    watch.start(20);
+    show();
+    return shown && saved;
 }
 
 }  // namespace
@@ -62,20 +82,8 @@ int main(int argc, char** argv) {
     ok &= Save(main, folder, "main-dialog.png");
 
     // The question of an Encode whose copy exists: pictured while it is up, then cancelled.
-    bool asked = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        asked = true;
-        ok &= Save(*box, folder, "question.png");
-        box->button(QMessageBox::Cancel)->click();
-    });
-    watch.start(20);
-    main.findChild<QPushButton*>("IDC_ENCODE")->click();
-    watch.stop();
-    ok &= asked;
+    ok &= SaveBox(folder, "question.png", QMessageBox::Cancel,
+                  [&] { main.findChild<QPushButton*>("IDC_ENCODE")->click(); });
 
     // The progress window as a long batch shows it, two seconds into the second of four files.
     kestrin::CProgressDlg progress(kestrin::Command::Encode, &main);
@@ -142,23 +150,13 @@ int main(int argc, char** argv) {
     verified.hide();
 
     // A failure's box as a single-file operation shows it: the text, then the system's reason.
-    bool warned = false;
-    QTimer warningWatch;
-    QObject::connect(&warningWatch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        warned = true;
-        ok &= Save(*box, folder, "warning.png");
-        box->button(QMessageBox::Ok)->click();
+    const std::string documents = dir / "Documents";
+    ok &= SaveBox(folder, "warning.png", QMessageBox::Ok, [&] {
+        kestrin::QtNotifier(&main).failure({.kind = kestrin::FailureKind::Open,
+                                            .caption = "File encoding",
+                                            .message = "Error open file ",
+                                            .path = documents,
+                                            .error = EISDIR});
     });
-    warningWatch.start(20);
-    kestrin::QtNotifier(&main).failure({.kind = kestrin::FailureKind::Open,
-                                        .caption = "File encoding",
-                                        .message = "Error open file ",
-                                        .path = dir / "Documents",
-                                        .error = EISDIR});
-    warningWatch.stop();
-    ok &= warned;
     return ok ? 0 : 1;
 }
