@@ -52,6 +52,16 @@ sample() {
 
 now() { date +%s.%N; }
 
+# Presses Exit in the main dialog $1 of the program started last ($pid); fails unless it ends
+# with status 0.
+exit_program() {
+    press_exit "$1" "$pid" || fail "Exit did not end the program"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
 # Waits for the file dialog titled $1, types the path $2 into its name field and confirms;
 # fails unless the dialog then goes.
 name_file() {
@@ -111,11 +121,7 @@ wait_gone '^Files encoding$' || fail "the stop box did not close"
 after=$(ls -A | sort)
 [ "$before" = "$after" ] || fail "the run left files behind: $(echo "$after" | tr '\n' ' ')"
 
-press_exit "$main" "$pid" || fail "Exit did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+exit_program "$main"
 echo "xvfb-run-check: the progress window painted during the run, Cancel left no copy or temporary, Exit ended with status 0"
 
 # Verify round trip, in a folder of its own.
@@ -151,9 +157,5 @@ verified=$(sample "$sums" checksums-verified)
 [ "$(colours "$verified")" -gt 10 ] || fail "the checksums window is not painted: $verified"
 xdotool windowfocus --sync "$sums" key Escape
 wait_gone '^Checksums$' || fail "the checksums window did not close"
-press_exit "$main" "$pid" || fail "Exit did not end the program after the Verify round trip"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status after the Verify round trip"
+exit_program "$main"
 echo "xvfb-run-check: Save… wrote a list kestrin-cli checks, and Verify read it back"
