@@ -20,8 +20,29 @@ QString FromUtf8(std::string_view text) {
 // take about this much beside it.
 constexpr int kCaptionFrameAllowance = 160;
 
+// A run of this many characters without a blank may be broken anywhere.
+constexpr int kLongestUnbroken = 40;
+
+// `text` with a zero-width space where a line may break: after each "/" of a path, and inside
+// any run of characters too long for a line, so that a long path or name wraps instead of
+// running off the box's edge.
+QString Breakable(const QString& text) {
+    constexpr QChar kBreak(0x200B);
+    QString shown;
+    int run = 0;
+    for (const QChar c : text) {
+        shown += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == '/' || run >= kLongestUnbroken) {
+            shown += kBreak;
+            run = 0;
+        }
+    }
+    return shown;
+}
+
 // Gives `box` the width its caption needs, as far as the screen allows, and lets a path in
-// its texts break after each separator instead of running off the box's edge.
+// its texts break instead of running off the box's edge.
 void Fit(QMessageBox& box, const QString& caption) {
     int width = box.fontMetrics().horizontalAdvance(caption) + kCaptionFrameAllowance;
     if (const QScreen* screen = box.screen())
@@ -32,6 +53,7 @@ void Fit(QMessageBox& box, const QString& caption) {
     }
     for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
         if (auto* label = box.findChild<QLabel*>(name)) {
+            label->setText(Breakable(label->text()));
             label->setWordWrap(true);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         }

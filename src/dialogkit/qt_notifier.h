@@ -23,7 +23,8 @@ public:
 
     // The box itself, for the few framework messages that are not notices of an operation.
     // `informative`, when not empty, is the box's second line. The box is wide enough for its
-    // caption, and long paths in the text wrap.
+    // caption, and long paths in the text wrap: the labels carry zero-width spaces where a
+    // line may break (after each "/", and inside runs of 40 characters without a blank).
     static void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
                      const QString& text, const QString& informative = {});
 

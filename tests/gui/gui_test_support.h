@@ -27,6 +27,8 @@ struct BoxRecord {
     QString details = {};  // the text behind the details button
     QMessageBox::StandardButton answer = QMessageBox::Ok;  // the button the test pressed
     QString informative = {};  // the line under the text: a reason, counts
+    int width = 0;             // of the box as shown
+    bool textFits = true;      // its text, wrapped, fits the box's width
 };
 
 // Watches for modal windows while any event loop runs and answers them, so no modal loop

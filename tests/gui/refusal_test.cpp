@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 
@@ -177,6 +179,11 @@ TEST(Reasons, AWarningCarriesTheSystemsReasonAsKestrinCliPrintsIt) {
         EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
         EXPECT_TRUE(boxes[0].text.startsWith("Error "));
         EXPECT_EQ(boxes[0].informative, Reason(c.error));
+        // Wide enough for its caption, and no wider than the screen however long the path.
+        const QFontMetrics metrics(QApplication::font());
+        EXPECT_GT(boxes[0].width, metrics.horizontalAdvance(boxes[0].caption) + 100);
+        EXPECT_LE(boxes[0].width, rig.dialog->screen()->availableGeometry().width());
+        EXPECT_TRUE(boxes[0].textFits) << "a long path wraps rather than being cut off";
         EXPECT_EQ(boxes[1].text, "File(s) encoded");
         EXPECT_EQ(boxes[1].informative, "Encoded: 0. Failed: 1. Skipped (No): 0.");
 
