@@ -445,7 +445,7 @@ std::string CChecksumDlg::ChecksumLines(bool selectedOnly, const QString& base) 
             continue;
         std::string path = row.path;
         if (!prefix.isEmpty()) {
-            const QString absolute = QFileInfo(FileName(path)).absoluteFilePath();
+            const QString absolute = QDir::cleanPath(QFileInfo(FileName(path)).absoluteFilePath());
             if (absolute.startsWith(prefix))
                 path = QFile::encodeName(absolute.mid(prefix.size())).toStdString();
         }

@@ -403,6 +403,15 @@ TEST_F(ChecksumWindow, VerifyMarksTheFilesOfASavedListAsKestrinCliChecksThem) {
             << boxes[0].text.toStdString();
         EXPECT_EQ(dialog.m_list->topLevelItem(1)->text(2).toStdString(), paste.mark);
     }
+
+    // Saving the verified rows writes their paths relative to the list's folder again, though
+    // they were read as "../abc.txt" from a folder below it.
+    chooser.saveAnswers.push_back(P("again.sums"));
+    QTest::mouseClick(qobject_cast<QPushButton*>(FindControl(dialog, IDC_SAVE)), Qt::LeftButton);
+    const test::Bytes saved = test::ReadFileBytes(P("again.sums"));
+    const std::string again(saved.begin(), saved.end());
+    EXPECT_NE(again.find("  abc.txt\n"), std::string::npos) << again;
+    EXPECT_EQ(again.find(".."), std::string::npos) << again;
     EXPECT_EQ(answerer.UnexpectedDialogs(), 0);
 }
 
