@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -508,8 +509,14 @@ bool CFileCoderDlg::FilterPasswordField(QLineEdit* edit, QEvent* event) {
     }
     if (event->type() == QEvent::ContextMenu) {
         QMenu* menu = edit->createStandardContextMenu();
+        // The field's own entries, known by their names where Qt gives them and by their
+        // words otherwise.
+        const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+        const QString cut = QCoreApplication::translate("QLineEdit", "Cu&t");
         for (QAction* action : menu->actions()) {
-            if (action->objectName() == "edit-copy" || action->objectName() == "edit-cut")
+            const QString text = action->text().section('\t', 0, 0);
+            if (action->objectName() == "edit-copy" || action->objectName() == "edit-cut" ||
+                text == copy || text == cut)
                 action->setEnabled(false);
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);

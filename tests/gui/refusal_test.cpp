@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -142,6 +144,24 @@ TEST(Passwords, TheShowToggleShowsThePasswordButNeverLetsItBeCopied) {
         EXPECT_EQ(QApplication::clipboard()->text(), "before");
         EXPECT_EQ(edit->text(), "secret12");
         EXPECT_FALSE(edit->dragEnabled());
+        // Its context menu offers no Copy or Cut either.
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                    edit->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(edit, &menuEvent);
+        QMenu* menu = edit->findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        int copyOrCut = 0;
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text();
+            if (text.endsWith(
+                    QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText)) ||
+                text.endsWith(QKeySequence(QKeySequence::Cut).toString(QKeySequence::NativeText))) {
+                ++copyOrCut;
+                EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(copyOrCut, 2);
+        menu->close();
 
         toggle->trigger();
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
