@@ -229,7 +229,7 @@ TEST_F(ChecksumWindow, OpensAtOnceFillsAsFilesAreDoneAndCancelMarksThePathsNotRe
     Rows stoppedRows{{"abc.txt", kAbc}};
     for (std::size_t i = 0; i <= WorkerThreadCount(); ++i) {
         const std::string name = "big" + std::to_string(i);
-        MakeSparse(P(name), 20'000'000'000);
+        MakeSparse(P(name), 4'000'000'000);
         list += ";" + name;
         stoppedRows.emplace_back(name, "not checksummed (stopped)");
     }
