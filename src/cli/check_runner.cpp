@@ -19,11 +19,6 @@ std::string Counted(std::size_t n, std::string_view one, std::string_view many) 
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// Whether --check passes over a list's line without a word: empty, or a "#" comment.
-bool IsSkipped(const std::string& line) {
-    return line.empty() || line[0] == '#' || line == "\r";
-}
-
 // What the lines of one list came to.
 struct Tally {
     std::size_t proper = 0;
@@ -46,7 +41,7 @@ public:
     bool Run(std::istream& list) {
         std::string line;
         for (std::size_t number = 1; std::getline(list, line); ++number) {
-            if (!IsSkipped(line) && !Check(line, number))
+            if (!IsSkippedListLine(line) && !Check(line, number))
                 return false;
         }
         return true;

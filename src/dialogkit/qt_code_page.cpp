@@ -2,6 +2,8 @@
 
 #include "codepage/code_page.h"
 
+#include <QList>
+
 namespace kestrin {
 
 std::string ToCp1251(const QString& text) {
@@ -20,12 +22,12 @@ QString FromCp1251(std::string_view bytes) {
     return text;
 }
 
-QValidator::State Cp1251Validator::validate(QString& input, int& /*pos*/) const {
-    for (const char32_t c : input.toUcs4()) {
+bool FitsCp1251(const QString& text) {
+    for (const char32_t c : text.toUcs4()) {
         if (!UnicodeToCp1251(c))
-            return Invalid;
+            return false;
     }
-    return Acceptable;
+    return true;
 }
 
 }  // namespace kestrin

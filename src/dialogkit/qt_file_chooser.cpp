@@ -53,4 +53,12 @@ std::optional<std::string> QtFileChooser::ChooseSaveFile(const std::string& sugg
     return QFile::encodeName(chosen).toStdString();
 }
 
+std::optional<std::string> QtFileChooser::ChooseOpenFile() {
+    const QString chosen =
+        QFileDialog::getOpenFileName(m_owner, QString(), QDir::currentPath(), "All Files (*)");
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chosen).toStdString();
+}
+
 }  // namespace kestrin

@@ -16,6 +16,7 @@ public:
     [[nodiscard]] std::optional<std::vector<std::string>> ChooseFiles() override;
     [[nodiscard]] std::optional<std::string> ChooseSaveFile(
         const std::string& suggestedName) override;
+    [[nodiscard]] std::optional<std::string> ChooseOpenFile() override;
 
 private:
     QWidget* m_owner;

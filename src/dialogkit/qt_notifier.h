@@ -12,16 +12,21 @@ namespace kestrin {
 
 // Shows each notice in a modal message box owned by `owner`: the caption, the text, a warning
 // or information icon and one OK button. Returns when the user has closed the box. Texts are
-// UTF-8 (file names on this system are UTF-8 bytes).
+// UTF-8 (file names on this system are UTF-8 bytes). A failure that the system gave a reason
+// for shows that reason, as strerror words it, under the text.
 class QtNotifier : public Notifier {
 public:
     explicit QtNotifier(QWidget* owner) : m_owner(owner) {}
     void warning(std::string_view caption, std::string_view text) override;
     void information(std::string_view caption, std::string_view text) override;
+    void failure(const Failure& failure) override;
 
     // The box itself, for the few framework messages that are not notices of an operation.
+    // `informative`, when not empty, is the box's second line. The box is wide enough for its
+    // caption, and long paths in the text wrap: the labels carry zero-width spaces where a
+    // line may break (after each "/", and inside runs of 40 characters without a blank).
     static void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
-                     const QString& text);
+                     const QString& text, const QString& informative = {});
 
     // Asks a question in a modal box owned by `owner`, with a question icon, `buttons` and
     // `details` (when not empty) behind the box's details button. Enter gives
@@ -36,5 +41,8 @@ public:
 private:
     QWidget* m_owner;
 };
+
+// The system's reason for `error` (an errno), as strerror words it; empty for 0.
+[[nodiscard]] QString SystemReason(int error);
 
 }  // namespace kestrin

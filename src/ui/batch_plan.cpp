@@ -3,6 +3,7 @@
 #include "filecoding/file_coding.h"
 #include "platform/files.h"
 #include "ui/dialog_texts.h"
+#include "ui/qt_text.h"
 
 #include <QFile>
 
@@ -11,14 +12,6 @@
 namespace kestrin {
 
 namespace {
-
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString FileName(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // Lists `names` under `heading`: all of them in `details`, the first kQuestionNames in `text`.
 void AddGroup(std::string_view heading, const std::vector<std::string>& names, QString& text,

@@ -1,6 +1,7 @@
 #include "ui/command_line.h"
 
 #include "ui/dialog_texts.h"
+#include "ui/qt_text.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -14,10 +15,6 @@
 namespace kestrin {
 
 namespace {
-
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The options that QGuiApplication and QApplication take out of the command line themselves,
 // each written with one dash or two: those that take the next word as their value (or one

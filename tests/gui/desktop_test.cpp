@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,85 @@ TEST(Desktop, FilesGivenAtStartFillTheListAndTheChooserStaysShut) {
     EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QLineEdit*>("IDC_PASSWORD"));
     EXPECT_TRUE(answerer.TakeBoxes().empty());
     EXPECT_EQ(answerer.UnexpectedDialogs(), 0);
+}
+
+// The File list cannot carry a name with ";": wherever such a name comes from, it is refused
+// with a message that names it, the other names are taken, and no file it would have been cut
+// into is coded in its place. A choice whose every name is refused changes nothing.
+TEST(Desktop, ANameWithASemicolonIsRefusedWhereverItComesFrom) {
+    enum class Way { Chooser, Drop, CommandLine };
+    for (const Way way : {Way::Chooser, Way::Drop, Way::CommandLine}) {
+        for (const bool alone : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(way));
+            SCOPED_TRACE(alone);
+            test::TempDir dir;
+            test::CurrentDirGuard cwd(dir.Path());
+            std::filesystem::create_directory(dir.Path() / "pick");
+            const std::string semi = dir / "pick/notes;report.txt", good = dir / "pick/good.txt";
+            test::WriteFileBytes(semi, test::BytesOf("notes"));
+            test::WriteFileBytes(good, test::BytesOf("good"));
+            // What the name would be cut into, as a full path and beside either current folder.
+            for (const char* decoy : {"pick/notes", "pick/report.txt", "notes", "report.txt"})
+                test::WriteFileBytes(dir / decoy, test::BytesOf(decoy));
+            const std::vector<std::string> given =
+                alone ? std::vector<std::string>{semi} : std::vector<std::string>{semi, good};
+
+            auto chooser = std::make_unique<test::ScriptedChooser>();
+            auto* script = chooser.get();
+            CFileCoderDlg dialog(std::move(chooser));
+            test::ModalAnswerer answerer(&dialog);
+            if (way == Way::CommandLine)
+                dialog.SetStartFiles(given);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            if (way != Way::CommandLine) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return script->calls == 1; }, 2000));
+            }
+            if (way == Way::Chooser) {
+                script->answers.push_back(given);
+                dialog.OnBrowse();
+            } else if (way == Way::Drop) {
+                QList<QUrl> urls;
+                for (const std::string& path : given)
+                    urls.push_back(FileUrl(path));
+                Drop(&dialog, urls);
+            }
+            std::vector<test::BoxRecord> boxes;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (test::BoxRecord& box : answerer.TakeBoxes())
+                        boxes.push_back(std::move(box));
+                    return !boxes.empty();
+                },
+                2000);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Files coding");
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(semi)));
+            EXPECT_TRUE(boxes[0].text.contains("\";\""));
+            EXPECT_TRUE(boxes[0].informative.contains("Rename the file"));
+            EXPECT_TRUE(boxes[0].informative.contains("kestrin-cli"));
+            EXPECT_EQ(dialog.m_fileNames, alone ? "" : good);
+
+            // Encode codes the other name alone; with none, the list is empty.
+            auto* password = dialog.findChild<QLineEdit*>("IDC_PASSWORD");
+            auto* again = dialog.findChild<QLineEdit*>("IDC_PASSWORD_AGAIN");
+            password->setText("secret12");
+            again->setText("secret12");
+            dialog.OnEncode();
+            boxes = answerer.TakeBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, alone ? "No File Names" : "File(s) encoded");
+            std::vector<std::string> copies;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+                if (entry.path().filename().string().starts_with("crcopy_"))
+                    copies.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(copies, alone ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"crcopy_good.txt"});
+            EXPECT_EQ(answerer.UnexpectedDialogs(), 0);
+        }
+    }
 }
 
 TEST(Desktop, TheCommandLineTakesFilesHelpAndVersion) {
