@@ -280,6 +280,10 @@ PasswordLine ReadPasswordLine(std::istream& stream, std::string& line) {
     return EndLine(line, length);
 }
 
+PasswordLine ReadPasswordDescriptor(int fd, std::string& line) {
+    return ReadDescriptorLine(fd, line);
+}
+
 PasswordLine ReadPasswordFile(const std::string& path, std::string& line) {
     const File file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
     if (!file.IsOpen()) {

@@ -46,6 +46,10 @@ struct PasswordLine {
 // kMaxPasswordLine + 1 bytes past what the stream buffers.
 PasswordLine ReadPasswordLine(std::istream& stream, std::string& line);
 
+// The first line read from the open descriptor `fd` (standard input), in blocks straight into
+// `line`'s storage: nothing of it stays in another buffer.
+PasswordLine ReadPasswordDescriptor(int fd, std::string& line);
+
 // The first line of the file at `path` (any readable file, a pipe included), read in blocks.
 // Unopened when it cannot be opened.
 PasswordLine ReadPasswordFile(const std::string& path, std::string& line);

@@ -12,9 +12,11 @@
 #include "cli/password.h"
 #include "cli/password_input.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
+#include "platform/process.h"
 
 namespace kestrin {
 
@@ -39,13 +41,21 @@ bool IsSkipped(const std::string& line) {
     return line.empty() || line[0] == '#' || line == "\r";
 }
 
-// HashFile for `path`, or for the rest of `in` when it is "-".
-FileChecksum HashListed(const std::string& path, std::istream& in, Progress& progress) {
+// HashFile for `path`, or for the rest of standard input when it is "-": read through its
+// descriptor where there is one, so that a wait on it ends at a stop.
+FileChecksum HashListed(const std::string& path, const CliStreams& io, Progress& progress) {
     FileChecksum checksum;
     if (path != "-") {
         checksum.result = HashFile(path, checksum.digest, &checksum.why, &progress);
         return checksum;
     }
+    if (io.inDescriptor >= 0) {
+        InputFile input;
+        input.Adopt(io.inDescriptor);
+        checksum.result = HashInput(input, checksum.digest, &checksum.why, &progress);
+        return checksum;
+    }
+    std::istream& in = io.in;
     checksum.why.opened = true;
     in.clear(in.rdstate() & std::ios::badbit);
     GostHash94 hash;
@@ -80,14 +90,17 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     }
     const bool encode = args.command == RunCommand::Encode;
     ConsoleNotifier notifier(io.err);
+    // No core, no reading of this process's memory by others, while the password is here.
+    const SecretHeld secret;
     std::string password;
     const WipeOnExit wipePassword(password);
     if (!TakePassword(encode ? Command::Encode : Command::Decode, args.passwordFile, terminal,
-                      io.in, notifier, password))
+                      io.in, notifier, password, io.inDescriptor))
         return 1;
     terminal.Close();
 
-    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, false);
+    const StopOnSignals stop;
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, false, &stop);
     notifier.SetProgressLine(&progress);
     CodingBatch batch;
     CodingOptions options;
@@ -96,8 +109,12 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     options.progress = &progress;
     options.batch = &batch;
     bool allDone = true;
-    for (std::size_t i = 0; i < args.paths.size(); ++i) {
-        if (progress.StopRequested())
+    // A stop counts when it kept a file from being coded: the file in work, left as it was, or
+    // the next one. One that came while the last file was being committed changes nothing.
+    bool stopped = false;
+    for (std::size_t i = 0; i < args.paths.size() && !stopped; ++i) {
+        stopped = stop.StopRequested();
+        if (stopped)
             break;
         const std::string& path = args.paths[i];
         progress.Track(i);
@@ -105,16 +122,18 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
         const CodingResult result = encode ? EncodeFile(path, password, notifier, options)
                                            : DecodeFile(path, password, notifier, options);
         allDone = allDone && result == CodingResult::Done;
+        stopped = result == CodingResult::Stopped;
     }
     progress.Finish();
-    if (StopOnSignals::Signal() != 0)
+    if (stopped)
         return 128 + StopOnSignals::Signal();
     return allDone && !notifier.AnyFailure() ? 0 : 1;
 }
 
 int RunChecksum(const Arguments& args, const CliStreams& io) {
     ConsoleNotifier notifier(io.err);
-    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, true);
+    const StopOnSignals stop;
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, true, &stop);
     notifier.SetProgressLine(&progress);
     const std::vector<std::string>& paths = args.paths;
 
@@ -127,12 +146,13 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
             continue;
         }
         progress.Track(i);
-        checksums[i] = HashListed(paths[i], io.in, progress);
+        checksums[i] = HashListed(paths[i], io, progress);
         if (checksums[i].why.stopped)
             break;
     }
     progress.TrackAll();
-    if (!progress.StopRequested()) {
+    bool stopped = progress.StopRequested();
+    if (!stopped) {
         std::vector<FileChecksum> hashed = HashFiles(files, &progress);
         for (std::size_t i = 0, next = 0; i < paths.size(); ++i) {
             if (paths[i] != "-")
@@ -140,7 +160,10 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
         }
     }
     progress.Finish();
-    if (StopOnSignals::Signal() != 0)
+    // A stop that came after every file was hashed changes nothing.
+    for (const FileChecksum& checksum : checksums)
+        stopped = stopped || checksum.why.stopped;
+    if (stopped)
         return 128 + StopOnSignals::Signal();
 
     const ChecksumForm form = args.groups ? ChecksumForm::Groups
@@ -190,7 +213,8 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
             paths.push_back(listed.back()->path);
     }
 
-    ProgressLine progress(io.err, io.errDescriptor, args.progress, paths, true);
+    const StopOnSignals stop;
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, paths, true, &stop);
     notifier.SetProgressLine(&progress);
     const bool status = args.report == CheckReport::Status;
     auto print = [&](const std::string& display, std::string_view verdict) {
@@ -217,7 +241,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
         }
         const ListedChecksum& sum = *listed[i];
         progress.Track(entry++);
-        const FileChecksum checksum = HashListed(sum.path, io.in, progress);
+        const FileChecksum checksum = HashListed(sum.path, io, progress);
         if (checksum.why.stopped) {
             progress.Finish();
             return 128 + StopOnSignals::Signal();
