@@ -253,12 +253,6 @@ void WriteText(const File& terminal, const char* text) {
 
 }  // namespace
 
-void Wipe(std::string& text) {
-    text.resize(text.capacity());
-    ::explicit_bzero(text.data(), text.size());
-    text.clear();
-}
-
 PasswordLine ReadPasswordLine(std::istream& stream, std::string& line) {
     Wipe(line);
     // getline stores at most size - 1 bytes: one past the limit tells a line that is too long.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace kestrin {
 
@@ -11,21 +12,6 @@ namespace kestrin {
 // bytes each in UTF-8) is far shorter; a source whose first line runs past this is not read
 // further, so that a file that never ends a line (/dev/zero) stops the run at once.
 inline constexpr std::size_t kMaxPasswordLine = 1024;
-
-// Overwrites the whole storage of `text` with zeros, in a way the compiler keeps, and empties it.
-void Wipe(std::string& text);
-
-// Wipes the string it watches when it goes out of scope.
-class WipeOnExit {
-public:
-    explicit WipeOnExit(std::string& text) : m_text(text) {}
-    ~WipeOnExit() { Wipe(m_text); }
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-private:
-    std::string& m_text;
-};
 
 enum class LineResult {
     Line,      // a line, without its line end ("\n" or "\r\n"); the last one may lack it

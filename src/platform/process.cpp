@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 
 namespace kestrin {
@@ -16,6 +17,12 @@ int g_secrets = 0;      // SecretHeld objects alive
 int g_wasDumpable = 1;  // the setting before the first of them
 
 }  // namespace
+
+void Wipe(std::string& text) {
+    text.resize(text.capacity());
+    ::explicit_bzero(text.data(), text.size());
+    text.clear();
+}
 
 bool KeepStandardDescriptorsOpen() {
     for (int fd = 0; fd <= 2; ++fd) {

@@ -1,6 +1,24 @@
 #pragma once
 
+#include <string>
+
 namespace kestrin {
+
+// Overwrites the whole storage of `text` with zeros, in a way the compiler keeps, and empties
+// it; its capacity stays, so that text put in it again needs no new storage.
+void Wipe(std::string& text);
+
+// Wipes the string it watches when it goes out of scope.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::string& text) : m_text(text) {}
+    ~WipeOnExit() { Wipe(m_text); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    std::string& m_text;
+};
 
 // Reopens on /dev/null whichever of descriptors 0, 1 and 2 is closed, so that no file the
 // program opens later takes one of those numbers and receives its messages. First thing in

@@ -1,14 +1,15 @@
 #include "ui/main_dialog.h"
 
-#include "filecoding/coding_batch.h"
-#include "filecoding/commands.h"
-#include "filecoding/file_coding.h"
-#include "filecoding/file_list.h"
 #include "dialogkit/dialog_template.h"
 #include "dialogkit/qt_code_page.h"
 #include "dialogkit/qt_file_chooser.h"
 #include "dialogkit/queued_notifier.h"
 #include "dialogkit/resource_table.h"
+#include "filecoding/coding_batch.h"
+#include "filecoding/commands.h"
+#include "filecoding/file_coding.h"
+#include "filecoding/file_list.h"
+#include "platform/process.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
 #include "ui/dialog_texts.h"
@@ -125,7 +126,11 @@ CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* pare
         connect(fileNames, &QLineEdit::textChanged, this, &CFileCoderDlg::OnChangeFileNames);
 }
 
-CFileCoderDlg::~CFileCoderDlg() = default;
+CFileCoderDlg::~CFileCoderDlg() {
+    // The passwords live as long as the dialog; their storage goes back wiped.
+    Wipe(m_password);
+    Wipe(m_passwordAgain);
+}
 
 void CFileCoderDlg::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, IDC_ENCODE, m_encodeButton);
@@ -295,8 +300,8 @@ void CFileCoderDlg::OnOK() {
 
 void CFileCoderDlg::RefusePassword(std::string_view caption, std::string_view text) {
     m_notifier.warning(caption, text);
-    m_password.clear();
-    m_passwordAgain.clear();
+    Wipe(m_password);
+    Wipe(m_passwordAgain);
     UpdateData(false);
     FocusPassword();
 }
