@@ -330,9 +330,10 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
         return CodingResult::Done;
     if (const auto refused = RefuseOutput(options, copyPath, existing, report))
         return *refused;
-    // The buffers before the copy: a file too long for the memory says so before a copy is
-    // made (which a folder closed to new files would refuse first). DecodeCopy, whose dialog
-    // names the output first, goes the other way.
+    // The buffers before the copy. The order decides which message a user sees when both
+    // would fail (a file too long for the memory, in a folder closed to new files): encoding
+    // says "Error memory allocation" and makes no copy, as the dialog always has. DecodeCopy
+    // goes the other way, and there the output is named first.
     ChunkPipeline pipeline;
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Encode)))
         return report.Fail(FailureKind::Memory, kNoMemoryText, {});
@@ -378,8 +379,10 @@ CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
     const OutputInspection existing = InspectOutput(outputPath);
     if (const auto refused = RefuseOutput(options, outputPath, existing, report))
         return *refused;
-    // The output before the buffers, as the dialog has always done it: a decoded copy that
-    // cannot be made is named before memory is asked for (EncodeFile goes the other way).
+    // The output before the buffers, as the dialog has always done it: when both would fail,
+    // the user sees the decoded copy that cannot be made ("Error open file" with its name),
+    // not "Error memory allocation". EncodeFile goes the other way; the order decides which
+    // message a user sees, so each keeps its own.
     PendingOutput output;
     bool folderRefused = false;
     if (!CreateOutput(output, outputPath, existing, &folderRefused)) {

@@ -184,6 +184,9 @@ void InputFile::Adopt(int fd) {
         m_start = {};
     // Anything but a regular file is waited on; so is a descriptor the system cannot describe.
     m_stream = !S_ISREG(m_start.st_mode);
+    // A file given half read (by a shell's "read" before the program) is read from there on.
+    const off_t at = m_stream ? 0 : ::lseek(fd, 0, SEEK_CUR);
+    m_startOffset = at > 0 ? static_cast<uint64_t>(at) : 0;
 }
 
 std::size_t InputFile::Read(uint8_t* buffer, std::size_t size, int* error, const Progress* stop) {
@@ -245,7 +248,7 @@ int InputFile::CheckUnchanged(uint64_t bytesRead) const {
         now.st_mtim.tv_nsec != m_start.st_mtim.tv_nsec)
         return kChangedWhileRead;
     // A file that says it has a length (not one of /proc's) and ended before it.
-    if (now.st_size > 0 && bytesRead < static_cast<uint64_t>(now.st_size))
+    if (now.st_size > 0 && m_startOffset + bytesRead < static_cast<uint64_t>(now.st_size))
         return -1;
     return 0;
 }
@@ -253,13 +256,6 @@ int InputFile::CheckUnchanged(uint64_t bytesRead) const {
 std::optional<FileId> IdOf(const File& file) {
     struct stat st {};
     if (!file.IsOpen() || ::fstat(file.Descriptor(), &st) != 0)
-        return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
-}
-
-std::optional<FileId> IdOfPath(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
 }

@@ -99,6 +99,7 @@ private:
     File m_file;
     int m_fd = -1;
     bool m_stream = false;
+    uint64_t m_startOffset = 0;  // where reading began
     struct stat m_start {};
 };
 
@@ -111,9 +112,6 @@ struct FileId {
 
 // The file `file` is open on; nothing when the system cannot say.
 [[nodiscard]] std::optional<FileId> IdOf(const File& file);
-
-// The file `path` names, following links; nothing when there is none.
-[[nodiscard]] std::optional<FileId> IdOfPath(const std::string& path);
 
 // What stands at the name an output is to take, and whether it may be replaced.
 struct OutputInspection {

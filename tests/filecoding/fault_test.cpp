@@ -397,36 +397,39 @@ TEST_P(FaultTest, AFileThatChangesWhileItIsReadGivesNoOutput) {
             EXPECT_EQ(notifier.failures[0].error, kChangedWhileRead);
         };
 
-        notifier.reports.clear();
-        notifier.failures.clear();
-        WriteFileBytes(dir / "a", plain);
-        WriteFileBytes(dir / "crcopy_a", old);
-        arm(dir / "a");
-        EXPECT_FALSE(Encode("a"));
-        expectChangeReported("File encoding", "Error read file a");
-        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == old);
-
-        notifier.reports.clear();
-        notifier.failures.clear();
-        WriteFileBytes(dir / "crcopy_a", coded);
-        WriteFileBytes(dir / "a", old);
-        arm(dir / "crcopy_a");
-        EXPECT_FALSE(Decode("crcopy_a"));
-        expectChangeReported("Decoding file", "Error read file crcopy_a");
-        EXPECT_TRUE(ReadFileBytes(dir / "a") == old);
-
-        notifier.reports.clear();
-        notifier.failures.clear();
-        WriteFileBytes(dir / "inplace", coded);
-        arm(dir / "inplace");
-        EXPECT_FALSE(Decode("inplace"));
-        expectChangeReported("Decoding file", "Error read file inplace" + std::string(kKept));
-        // The coded file as the writer left it: never the decoded one.
-        const Bytes after = ReadFileBytes(dir / "inplace");
-        EXPECT_TRUE(std::equal(
-            after.begin(),
-            after.begin() + static_cast<std::ptrdiff_t>(std::min(after.size(), coded.size())),
-            coded.begin()));
+        struct Mode {
+            bool encode;
+            const char* source;
+            const Bytes& sourceBytes;
+            const char* output;  // in place: the source
+            const char* caption;
+            std::string text;
+        };
+        const Mode modes[] = {
+            {true, "a", plain, "crcopy_a", "File encoding", "Error read file a"},
+            {false, "crcopy_a", coded, "a", "Decoding file", "Error read file crcopy_a"},
+            {false, "inplace", coded, "inplace", "Decoding file",
+             "Error read file inplace" + std::string(kKept)},
+        };
+        for (const Mode& mode : modes) {
+            notifier.reports.clear();
+            notifier.failures.clear();
+            const bool inPlace = std::string_view(mode.source) == mode.output;
+            if (!inPlace)
+                WriteFileBytes(dir / mode.output, old);
+            WriteFileBytes(dir / mode.source, mode.sourceBytes);
+            arm(dir / mode.source);
+            EXPECT_FALSE(mode.encode ? Encode(mode.source) : Decode(mode.source));
+            expectChangeReported(mode.caption, mode.text);
+            if (!inPlace) {
+                EXPECT_TRUE(ReadFileBytes(dir / mode.output) == old);
+                continue;
+            }
+            // The coded file as the writer left it: never the decoded one.
+            const Bytes after = ReadFileBytes(dir / "inplace");
+            const auto common = static_cast<std::ptrdiff_t>(std::min(after.size(), coded.size()));
+            EXPECT_TRUE(std::equal(after.begin(), after.begin() + common, coded.begin()));
+        }
 
         WriteFileBytes(dir / "h", plain);
         arm(dir / "h");
