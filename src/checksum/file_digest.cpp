@@ -152,30 +152,52 @@ int HashFile(const std::string& path, Digest& digest, HashFailure* why, Progress
             *why = failure;
         return -1;
     };
-    const File file = OpenRegularFile(path, OpenMode::Read);
-    if (!file.IsOpen()) {
+    InputFile file;
+    if (!file.Open(path, true)) {
         failure.error = errno;
         return fail();
     }
+    return HashInput(file, digest, why, progress);
+}
+
+int HashInput(InputFile& file, Digest& digest, HashFailure* why, Progress* progress) {
+    digest = Digest{};
+    HashFailure failure;
     failure.opened = true;
+    auto fail = [&] {
+        if (why != nullptr)
+            *why = failure;
+        return -1;
+    };
     GostHash94 hash;
     std::vector<uint8_t> buffer(1 << 16);
+    uint64_t total = 0;
     for (;;) {
         if (progress != nullptr && progress->StopRequested()) {
             failure.stopped = true;
             return fail();
         }
         int error = 0;
-        const std::size_t n = ReadFull(file, buffer.data(), buffer.size(), &error);
+        const std::size_t n = file.Read(buffer.data(), buffer.size(), &error, progress);
+        if (error == EINTR && progress != nullptr && progress->StopRequested()) {
+            failure.stopped = true;
+            return fail();
+        }
         if (error != 0) {
             failure.error = error;
             return fail();
         }
         hash.Update(buffer.data(), n);
+        total += n;
         if (progress != nullptr)
             progress->Advance(n);
         if (n < buffer.size())
             break;
+    }
+    // A file that changed while it was read has no checksum: no line, but the failure.
+    if (const int change = file.CheckUnchanged(total); change != 0) {
+        failure.error = change == -1 ? 0 : change;
+        return fail();
     }
     digest = hash.Finish();
     return 0;

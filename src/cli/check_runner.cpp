@@ -10,6 +10,7 @@
 #include "cli/hashed_path.h"
 #include "cli/progress_line.h"
 #include "cli/runners.h"
+#include "cli/stop_signals.h"
 
 namespace kestrin {
 
@@ -82,7 +83,7 @@ bool ListCheck::Check(const std::string& line, std::size_t number) {
     }
     ++m_tally.proper;
     m_progress.TrackNext(sum->path);
-    const FileChecksum checksum = HashPath(sum->path, m_io.in, m_progress);
+    const FileChecksum checksum = HashPath(sum->path, m_io, m_progress);
     if (checksum.why.stopped)
         return false;
     if (checksum.result != 0) {
@@ -139,7 +140,8 @@ bool ListCheck::Conclude() {
 
 int RunCheck(const Arguments& args, const CliStreams& io) {
     ConsoleNotifier notifier(io.err);
-    ProgressLine progress(io.err, io.errDescriptor, args.progress, {}, true);
+    const StopOnSignals stop;
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, {}, true, &stop);
     notifier.SetProgressLine(&progress);
     bool passed = true;
     for (const std::string& list : args.paths) {

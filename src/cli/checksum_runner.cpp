@@ -7,12 +7,14 @@
 #include "cli/hashed_path.h"
 #include "cli/progress_line.h"
 #include "cli/runners.h"
+#include "cli/stop_signals.h"
 
 namespace kestrin {
 
 int RunChecksum(const Arguments& args, const CliStreams& io) {
     ConsoleNotifier notifier(io.err);
-    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, true);
+    const StopOnSignals stop;
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, true, &stop);
     notifier.SetProgressLine(&progress);
     const std::vector<std::string>& paths = args.paths;
 
@@ -25,12 +27,13 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
             continue;
         }
         progress.Track(i);
-        checksums[i] = HashPath(paths[i], io.in, progress);
+        checksums[i] = HashPath(paths[i], io, progress);
         if (checksums[i].why.stopped)
             break;
     }
     progress.TrackAll();
-    if (!progress.StopRequested()) {
+    bool stopped = progress.StopRequested();
+    if (!stopped) {
         std::vector<FileChecksum> hashed = HashFiles(files, &progress);
         for (std::size_t i = 0, next = 0; i < paths.size(); ++i) {
             if (paths[i] != "-")
@@ -38,7 +41,10 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
         }
     }
     progress.Finish();
-    if (StopOnSignals::Signal() != 0)
+    // A stop that came after every file was hashed changes nothing.
+    for (const FileChecksum& checksum : checksums)
+        stopped = stopped || checksum.why.stopped;
+    if (stopped)
         return 128 + StopOnSignals::Signal();
 
     const ChecksumForm form = args.groups ? ChecksumForm::Groups

@@ -5,9 +5,11 @@
 #include "cli/password_input.h"
 #include "cli/progress_line.h"
 #include "cli/runners.h"
+#include "cli/stop_signals.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
+#include "platform/process.h"
 
 namespace kestrin {
 
@@ -22,14 +24,17 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     }
     const bool encode = args.command == RunCommand::Encode;
     ConsoleNotifier notifier(io.err);
+    // No core, no reading of this process's memory by others, while the password is here.
+    const SecretHeld secret;
     std::string password;
     const WipeOnExit wipePassword(password);
     if (!TakePassword(encode ? Command::Encode : Command::Decode, args.passwordFile, terminal,
-                      io.in, notifier, password))
+                      io.in, notifier, password, io.inDescriptor))
         return 1;
     terminal.Close();
 
-    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, false);
+    const StopOnSignals stop;
+    ProgressLine progress(io.err, io.errDescriptor, args.progress, args.paths, false, &stop);
     notifier.SetProgressLine(&progress);
     CodingBatch batch;
     CodingOptions options;
@@ -38,8 +43,12 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     options.progress = &progress;
     options.batch = &batch;
     bool allDone = true;
-    for (std::size_t i = 0; i < args.paths.size(); ++i) {
-        if (progress.StopRequested())
+    // A stop counts when it kept a file from being coded: the file in work, left as it was, or
+    // the next one. One that came while the last file was being committed changes nothing.
+    bool stopped = false;
+    for (std::size_t i = 0; i < args.paths.size() && !stopped; ++i) {
+        stopped = stop.StopRequested();
+        if (stopped)
             break;
         const std::string& path = args.paths[i];
         progress.Track(i);
@@ -47,9 +56,10 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
         const CodingResult result = encode ? EncodeFile(path, password, notifier, options)
                                            : DecodeFile(path, password, notifier, options);
         allDone = allDone && result == CodingResult::Done;
+        stopped = result == CodingResult::Stopped;
     }
     progress.Finish();
-    if (StopOnSignals::Signal() != 0)
+    if (stopped)
         return 128 + StopOnSignals::Signal();
     return allDone && !notifier.AnyFailure() ? 0 : 1;
 }

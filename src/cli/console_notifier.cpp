@@ -8,6 +8,7 @@
 #include "cli/arguments.h"
 #include "cli/password_input.h"
 #include "cli/progress_line.h"
+#include "platform/files.h"
 
 namespace kestrin {
 
@@ -63,7 +64,7 @@ std::string ErrorLine(const std::string_view* name, std::string_view what, int e
     line += what;
     if (error != 0) {
         line += ": ";
-        line += std::strerror(error);
+        line += ErrorText(error);
     }
     return line;
 }

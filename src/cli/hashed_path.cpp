@@ -5,12 +5,19 @@
 
 namespace kestrin {
 
-FileChecksum HashPath(const std::string& path, std::istream& in, Progress& progress) {
+FileChecksum HashPath(const std::string& path, const CliStreams& io, Progress& progress) {
     FileChecksum checksum;
     if (path != "-") {
         checksum.result = HashFile(path, checksum.digest, &checksum.why, &progress);
         return checksum;
     }
+    if (io.inDescriptor >= 0) {
+        InputFile input;
+        input.Adopt(io.inDescriptor);
+        checksum.result = HashInput(input, checksum.digest, &checksum.why, &progress);
+        return checksum;
+    }
+    std::istream& in = io.in;
     checksum.why.opened = true;
     in.clear(in.rdstate() & std::ios::badbit);
     GostHash94 hash;

@@ -3,15 +3,18 @@
 #include <iostream>
 
 #include "cli/run_cli.h"
-#include "platform/signals.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a closed standard descriptor would be taken by a user's file.
+    if (!kestrin::KeepStandardDescriptorsOpen())
+        return 1;
     // The locale's character type decides how names are escaped and how a typed password is
     // read; the messages themselves stay in English.
     std::setlocale(LC_CTYPE, "");
     kestrin::IgnoreFileSizeSignal();
     try {
-        return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr, "/dev/tty", 2});
+        return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr, "/dev/tty", 2, 0});
     } catch (const std::exception& e) {
         std::cerr << "kestrin-cli: " << e.what() << '\n';
     } catch (...) {

@@ -46,7 +46,7 @@ void ReportNoLine(const PasswordLine& line, std::string_view source, PasswordNot
 
 bool TakePassword(Command command, const std::optional<std::string>& passwordFile,
                   const File& terminal, std::istream& in, PasswordNotifier& notifier,
-                  std::string& password) {
+                  std::string& password, int inDescriptor) {
     const CommandTexts& texts = TextsOf(command);
     std::string typed;
     const WipeOnExit wipeTyped(typed);
@@ -58,7 +58,9 @@ bool TakePassword(Command command, const std::optional<std::string>& passwordFil
     const bool askTwice = command == Command::Encode && !passwordFile;
     if (passwordFile) {
         const bool fromInput = *passwordFile == "-";
-        line = fromInput ? ReadPasswordLine(in, typed) : ReadPasswordFile(*passwordFile, typed);
+        line = !fromInput          ? ReadPasswordFile(*passwordFile, typed)
+               : inDescriptor >= 0 ? ReadPasswordDescriptor(inDescriptor, typed)
+                                   : ReadPasswordLine(in, typed);
         if (line.result != LineResult::Line) {
             ReportNoLine(line, fromInput ? kStandardInput : std::string_view(*passwordFile),
                          notifier);

@@ -27,11 +27,12 @@ public:
     virtual void NoPasswordFrom(NoPassword why, std::string_view source, int error) = 0;
 };
 
-// Takes the password for `command`: the first line of the file `*passwordFile` (of `in` when
-// it is "-"), or, without a file, a line asked on `terminal` with echo off, asked twice for
-// Encode. The text is read as UTF-8 and must pass CheckPasswords in code page 1251.
-// On success `password` holds its 1251 bytes, letter case as typed, and the result is true.
-// Otherwise one report goes to `notifier` and the result is false:
+// Takes the password for `command`: the first line of the file `*passwordFile` (when it is
+// "-", of the descriptor `inDescriptor`, unbuffered, or without one of `in`), or, without a
+// file, a line asked on `terminal` with echo off, asked twice for Encode. The text is read as
+// UTF-8 and must pass CheckPasswords in code page 1251. On success `password` holds its 1251
+// bytes, letter case as typed, and the result is true. Otherwise one report goes to `notifier`
+// and the result is false:
 //   - a source that gives no password: NoPasswordFrom;
 //   - text that is not UTF-8 or holds a character 1251 lacks: the command's emptyCaption;
 //   - a refusal of CheckPasswords, as it words it; a line too long to keep is too long.
@@ -39,6 +40,6 @@ public:
 // failure too.
 [[nodiscard]] bool TakePassword(Command command, const std::optional<std::string>& passwordFile,
                                 const File& terminal, std::istream& in, PasswordNotifier& notifier,
-                                std::string& password);
+                                std::string& password, int inDescriptor = -1);
 
 }  // namespace kestrin

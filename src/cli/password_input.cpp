@@ -286,12 +286,6 @@ void WriteText(const File& terminal, const char* text) {
 
 }  // namespace
 
-void Wipe(std::string& text) {
-    text.resize(text.capacity());
-    ::explicit_bzero(text.data(), text.size());
-    text.clear();
-}
-
 PasswordLine ReadPasswordLine(std::istream& stream, std::string& line) {
     Wipe(line);
     // getline stores at most size - 1 bytes: one past the limit tells a line that is too long.
@@ -311,6 +305,10 @@ PasswordLine ReadPasswordLine(std::istream& stream, std::string& line) {
         return {LineResult::TooLong, 0};
     }
     return EndLine(line, length);
+}
+
+PasswordLine ReadPasswordDescriptor(int fd, std::string& line) {
+    return ReadDescriptorLine(fd, line);
 }
 
 PasswordLine ReadPasswordFile(const std::string& path, std::string& line) {

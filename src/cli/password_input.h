@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace kestrin {
 
@@ -11,21 +12,6 @@ namespace kestrin {
 // bytes each in UTF-8) is far shorter; a source whose first line runs past this is not read
 // further, so that a file that never ends a line (/dev/zero) stops the run at once.
 inline constexpr std::size_t kMaxPasswordLine = 1024;
-
-// Overwrites the whole storage of `text` with zeros, in a way the compiler keeps, and empties it.
-void Wipe(std::string& text);
-
-// Wipes the string it watches when it goes out of scope.
-class WipeOnExit {
-public:
-    explicit WipeOnExit(std::string& text) : m_text(text) {}
-    ~WipeOnExit() { Wipe(m_text); }
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-private:
-    std::string& m_text;
-};
 
 enum class LineResult {
     Line,      // a line, without its line end ("\n" or "\r\n"); the last one may lack it
@@ -45,6 +31,10 @@ struct PasswordLine {
 // storage that is never reallocated (so that Wipe reaches every copy). Reads at most
 // kMaxPasswordLine + 1 bytes past what the stream buffers.
 PasswordLine ReadPasswordLine(std::istream& stream, std::string& line);
+
+// The first line read from the open descriptor `fd` (standard input), in blocks straight into
+// `line`'s storage: nothing of it stays in another buffer.
+PasswordLine ReadPasswordDescriptor(int fd, std::string& line);
 
 // The first line of the file at `path` (any readable file, a pipe included), read in blocks.
 // Unopened when it cannot be opened.

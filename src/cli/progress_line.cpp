@@ -25,13 +25,17 @@ std::size_t ColumnsOf(int fd) {
     return kDefaultColumns;
 }
 
-// The length of a regular file; 0 for anything else that can be named, -1 when it is not
-// known beforehand.
+// The length of a regular file (an estimate: it is read to its end); 0 for anything else that
+// can be named, -1 when it is not known beforehand.
 int64_t LengthOf(const std::string& path, bool dashIsInput) {
     if (dashIsInput && path == "-")
         return -1;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    const auto status = std::filesystem::status(path, error);
+    // A FIFO or a device is read until it ends.
+    if (std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status))
+        return -1;
+    if (!std::filesystem::is_regular_file(status))
         return 0;
     const auto length = std::filesystem::file_size(path, error);
     return error ? 0 : static_cast<int64_t>(length);
@@ -58,8 +62,10 @@ std::string Duration(double seconds) {
 }  // namespace
 
 ProgressLine::ProgressLine(std::ostream& err, int errDescriptor, ProgressMode mode,
-                           const std::vector<std::string>& paths, bool dashIsInput)
-    : m_err(err),
+                           const std::vector<std::string>& paths, bool dashIsInput,
+                           const Progress* stop)
+    : m_stop(stop),
+      m_err(err),
       m_errDescriptor(errDescriptor),
       m_enabled(mode == ProgressMode::On ||
                 (mode == ProgressMode::Auto && errDescriptor >= 0 && ::isatty(errDescriptor) == 1)),

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "platform/signals.h"
+#include "platform/progress.h"
 
 namespace kestrin {
 
@@ -24,20 +24,23 @@ namespace kestrin {
 // terminal's, else 80 columns; a long name is shortened from its left.
 //
 // It is the run's Progress: Advance may be called from several threads at once (hashing
-// threads), and stop requests are those of StopOnSignals, which it holds for its lifetime.
+// threads), and stop requests are those of `stop` (the run's StopOnSignals), when given.
 // Whatever else the run writes on the line's terminal goes through WriteAbove, so that the
 // line never stands in the way of standard output or of a message.
 class ProgressLine final : public Progress {
 public:
     // `paths` are the run's files, in order; with `dashIsInput`, "-" is standard input.
     ProgressLine(std::ostream& err, int errDescriptor, ProgressMode mode,
-                 const std::vector<std::string>& paths, bool dashIsInput);
+                 const std::vector<std::string>& paths, bool dashIsInput,
+                 const Progress* stop = nullptr);
     ~ProgressLine() override;
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void Advance(uint64_t bytes) override;
-    [[nodiscard]] bool StopRequested() const override { return m_stop.StopRequested(); }
+    [[nodiscard]] bool StopRequested() const override {
+        return m_stop != nullptr && m_stop->StopRequested();
+    }
 
     // From now on the work is file `index` alone: the bytes of the files before it count as
     // done (whether they were or failed), and the line names it.
@@ -66,7 +69,7 @@ private:
     [[nodiscard]] std::string Text(Clock::time_point now) const;
     void ClearLocked();
 
-    StopOnSignals m_stop;
+    const Progress* m_stop;
     std::ostream& m_err;
     int m_errDescriptor;
     bool m_enabled;

@@ -52,7 +52,7 @@ std::vector<BatchItem> PlanBatch(Command command, const std::vector<std::string>
             } else {
                 const std::string output =
                     command == Command::Encode ? CodedCopyPath(path) : DecodedPath(path);
-                if (PathExists(output) && !IsDirectory(output)) {
+                if (const OutputInspection at = InspectOutput(output); at.exists && !at.directory) {
                     item.risk = Risk::Replaces;
                     item.endangered = output;
                 }

@@ -9,6 +9,7 @@
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
 #include "filecoding/file_list.h"
+#include "platform/process.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
 #include "ui/dialog_texts.h"
@@ -152,7 +153,11 @@ CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* pare
         connect(fileNames, &QLineEdit::textChanged, this, &CFileCoderDlg::OnChangeFileNames);
 }
 
-CFileCoderDlg::~CFileCoderDlg() = default;
+CFileCoderDlg::~CFileCoderDlg() {
+    // The passwords live as long as the dialog; their storage goes back wiped.
+    Wipe(m_password);
+    Wipe(m_passwordAgain);
+}
 
 void CFileCoderDlg::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, IDC_ENCODE, m_encodeButton);
@@ -395,8 +400,8 @@ void CFileCoderDlg::OnOK() {
 
 void CFileCoderDlg::RefusePassword(std::string_view caption, std::string_view text) {
     m_notifier.warning(caption, text);
-    m_password.clear();
-    m_passwordAgain.clear();
+    Wipe(m_password);
+    Wipe(m_passwordAgain);
     UpdateData(false);
     FocusPassword();
 }

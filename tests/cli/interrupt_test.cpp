@@ -196,6 +196,10 @@ TEST_F(Interrupted, EveryNameHoldsItsOldFileOrTheWholeNewOneAndNothingIsLeft) {
                 const int status = RunStruck(args, signal, point);
                 if (signal == SIGKILL) {
                     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+                } else if (point == Point::Naming) {
+                    // Too late: the commit has begun, the file is finished, and the status is
+                    // what it would have been without the interrupt.
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
                 } else {
                     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
                 }
