@@ -3,6 +3,7 @@
 // are words of the line, taken verbatim.
 
 #include "cli/arguments.h"
+#include "fuzz_check.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,14 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-
-void Require(bool holds) {
-    if (!holds)
-        std::abort();
-}
-
-}  // namespace
+using kestrin::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

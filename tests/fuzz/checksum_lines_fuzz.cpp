@@ -5,6 +5,7 @@
 
 #include "checksum/checksum_lines.h"
 #include "checksum/file_digest.h"
+#include "fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 namespace {
 
+using kestrin::fuzz::Require;
+
 using kestrin::ChecksumForm;
 using kestrin::Digest;
 using kestrin::DigestOrder;
@@ -22,11 +25,6 @@ using kestrin::DigestOrder;
 constexpr ChecksumForm kForms[] = {ChecksumForm::Compact, ChecksumForm::Groups,
                                    ChecksumForm::Tagged};
 constexpr DigestOrder kOrders[] = {DigestOrder::LastByteFirst, DigestOrder::FirstByteFirst};
-
-void Require(bool holds) {
-    if (!holds)
-        std::abort();
-}
 
 DigestOrder Other(DigestOrder order) {
     return order == DigestOrder::LastByteFirst ? DigestOrder::FirstByteFirst

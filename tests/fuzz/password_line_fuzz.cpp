@@ -2,6 +2,7 @@
 // lost or added; a line longer than the limit refused; an empty source told apart.
 
 #include "cli/password_input.h"
+#include "fuzz_check.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,14 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-void Require(bool holds) {
-    if (!holds)
-        std::abort();
-}
-
-}  // namespace
+using kestrin::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
