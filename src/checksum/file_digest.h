@@ -19,12 +19,6 @@ struct Digest {
     friend bool operator==(const Digest&, const Digest&) = default;
 };
 
-// The step function f(H, X) of GOST R 34.11-94 with the test parameter S-box, written after
-// the standard as the reference for HashSteps: H (32 bytes, little-endian) is replaced in
-// place by the new hash value; X is only read. Its encryptions take their keys explicitly and
-// never use g_pKey. Cannot fail.
-void HashStep(uint8_t h[32], const uint8_t x[32]);
-
 // Incremental GOST R 34.11-94 over a byte stream: 32-byte blocks, the last one zero-filled,
 // then the length and control-sum steps. Finish gives the hash of every byte passed to Update
 // since construction or the last Finish, and starts over. Holds no allocation; cannot fail.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The file services the core stands on. They are Linux's: unnamed files (O_TMPFILE),
+// renameat2, /proc/self/fd; Kestrin is for Linux and tested on x86-64.
+
 #include <sys/stat.h>
 #include <sys/types.h>
 

@@ -49,7 +49,6 @@ public:
     void OnChecksum();
 
     // The notices of the commands and of the single-file operations they run.
-    [[nodiscard]] Notifier& GetNotifier() { return m_notifier; }
 
     // Escape and the close box: end the dialog; during a batch, ask whether to stop it, and
     // if so end the dialog once the batch has stopped.
