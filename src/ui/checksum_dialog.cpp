@@ -252,7 +252,7 @@ void CChecksumDlg::StartFill(std::vector<std::string> paths,
         if (!error)
             m_totalBytes += size;
     }
-    m_watch = std::make_unique<Watch>();
+    m_watch = std::make_unique<WorkerProgress>();
     m_filling = true;
     m_clock.start();
     const unsigned generation = ++m_generation;

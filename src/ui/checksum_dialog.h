@@ -4,6 +4,7 @@
 #include "dialogkit/dialog.h"
 #include "dialogkit/file_chooser.h"
 #include "platform/progress.h"
+#include "ui/worker_progress.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -83,15 +84,6 @@ private:
         Mark mark = Mark::None;
     };
 
-    // Told by the hashing threads; read by the UI thread.
-    class Watch : public Progress {
-    public:
-        void Advance(uint64_t bytes) override { done += bytes; }
-        [[nodiscard]] bool StopRequested() const override { return stop; }
-        std::atomic<uint64_t> done{0};
-        std::atomic<bool> stop{false};
-    };
-
     // Hashes `paths` on a worker, each compared with its `expected` checksum in a verify.
     void StartFill(std::vector<std::string> paths, std::vector<std::optional<Digest>> expected);
     void AddRow(std::size_t index, const FileChecksum& checksum);
@@ -133,7 +125,7 @@ private:
     uint64_t m_totalBytes = 0;
     unsigned m_generation = 0;  // of the fill that results belong to
     bool m_filling = false;
-    std::unique_ptr<Watch> m_watch;
+    std::unique_ptr<WorkerProgress> m_watch;
     std::jthread m_worker;
 };
 

@@ -37,7 +37,7 @@ CodingRun::State CodingRun::Snapshot() const {
     state.file = m_current;
     state.bytesTotal = m_bytesTotal;
     // A file may grow after it was planned; the display never runs past its total.
-    state.bytesDone = std::min(m_bytesTotal, m_bytesBefore + m_watch.fileBytes);
+    state.bytesDone = std::min(m_bytesTotal, m_bytesBefore + m_watch.done);
     state.stopRequested = m_watch.stop;
     return state;
 }
@@ -52,7 +52,7 @@ void CodingRun::Work() {
             break;
         }
         const BatchItem& item = m_items[i];
-        m_watch.fileBytes = 0;
+        m_watch.done = 0;
         m_current = i;
         CodingOptions options;
         options.progress = &m_watch;
@@ -69,7 +69,7 @@ void CodingRun::Work() {
         }
         ++(result == CodingResult::Done ? m_outcome.coded : m_outcome.failed);
         m_bytesBefore += item.bytes;
-        m_watch.fileBytes = 0;
+        m_watch.done = 0;
     }
     if (m_finished)
         m_finished();

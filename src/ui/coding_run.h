@@ -4,6 +4,7 @@
 #include "platform/notifier.h"
 #include "platform/progress.h"
 #include "ui/batch_plan.h"
+#include "ui/worker_progress.h"
 
 #include <atomic>
 #include <cstddef>
@@ -60,15 +61,6 @@ public:
     [[nodiscard]] const Outcome& Result() const { return m_outcome; }
 
 private:
-    // The core's view of the run: told of bytes written, asked between chunks whether to stop.
-    class Watch : public Progress {
-    public:
-        void Advance(uint64_t bytes) override { fileBytes += bytes; }
-        [[nodiscard]] bool StopRequested() const override { return stop; }
-        std::atomic<uint64_t> fileBytes{0};
-        std::atomic<bool> stop{false};
-    };
-
     void Work();
 
     const Command m_command;
@@ -77,7 +69,7 @@ private:
     std::string& m_password;
     Notifier& m_notifier;
     std::function<void()> m_finished;
-    Watch m_watch;
+    WorkerProgress m_watch;  // the bytes of the file in work
     std::atomic<std::size_t> m_current{0};
     std::atomic<uint64_t> m_bytesBefore{0};
     std::atomic<bool> m_stopped{false};
