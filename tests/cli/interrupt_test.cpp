@@ -222,13 +222,16 @@ TEST_F(Interrupted, EveryNameHoldsItsOldFileOrTheWholeNewOneAndNothingIsLeft) {
 }
 
 #ifdef KESTRIN_CLI_PATH
-// Whether process `pid` holds an unnamed file open: the output it is writing.
-bool WritesAnUnnamedFile(pid_t pid) {
+// Whether process `pid` holds an unnamed file of `folder` open: the output it is writing. Only
+// files of that folder count: until it has called exec, the child holds the test program's own
+// descriptors, and a sanitizer's run-time may keep an unnamed file among them.
+bool WritesAnUnnamedFile(pid_t pid, const fs::path& folder) {
     std::error_code error;
     for (const auto& entry :
          fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         std::error_code readError;
-        if (fs::read_symlink(entry.path(), readError).string().ends_with("(deleted)"))
+        const fs::path target = fs::read_symlink(entry.path(), readError);
+        if (target.parent_path() == folder && target.string().ends_with("(deleted)"))
             return true;
     }
     return false;
@@ -255,7 +258,8 @@ TEST_F(Interrupted, TheProgramEndsCleanlyOnAStopSignalFromOutside) {
             ::_exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!WritesAnUnnamedFile(child) && std::chrono::steady_clock::now() < deadline)
+        while (!WritesAnUnnamedFile(child, fs::canonical(dir.Path())) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         ::kill(child, signal);
         int status = 0;
