@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/progress_line.h"
+#include "cli/translation.h"
 
 namespace kestrin {
 
@@ -48,21 +49,21 @@ std::string ControlEscape(unsigned char c) {
 std::string_view WhatFailed(FailureKind kind) {
     switch (kind) {
         case FailureKind::Open:
-            return "cannot open";
+            return Tr("cannot open");
         case FailureKind::Length:
-            return "cannot get the length";
+            return Tr("cannot get the length");
         case FailureKind::Memory:
-            return "cannot allocate memory";
+            return Tr("cannot allocate memory");
         case FailureKind::Create:
-            return "cannot create";
+            return Tr("cannot create");
         case FailureKind::Read:
-            return "cannot read";
+            return Tr("cannot read");
         case FailureKind::Write:
-            return "cannot write";
+            return Tr("cannot write");
         case FailureKind::OutputExists:
-            return "output exists, not replaced (--force replaces it)";
+            return Tr("output exists, not replaced (--force replaces it)");
         case FailureKind::NotInPlace:
-            return "not a coded copy, not decoded in place (--in-place decodes it where it is)";
+            return Tr("not a coded copy, not decoded in place (--in-place decodes it where it is)");
         case FailureKind::InUse:
         case FailureKind::SameFile:
         case FailureKind::BatchOutput:
@@ -129,11 +130,11 @@ std::string QuotedName(std::string_view name) {
 
 void ConsoleNotifier::warning(std::string_view /*caption*/, std::string_view text) {
     m_anyFailure = true;
-    Say(text);
+    Say(Tr(text));
 }
 
 void ConsoleNotifier::information(std::string_view /*caption*/, std::string_view text) {
-    Say(text);
+    Say(Tr(text));
 }
 
 void ConsoleNotifier::failure(const Failure& failure) {
@@ -150,7 +151,7 @@ void ConsoleNotifier::failure(const Failure& failure) {
                   what.empty() ? AsMiddle(failure.message) : std::string(what), failure.error);
     if (!failure.note.empty()) {
         line += ". ";
-        line += failure.note;
+        line += Tr(failure.note);
     }
     Write(line);
 }

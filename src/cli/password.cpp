@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/password_input.h"
+#include "cli/translation.h"
 #include "codepage/code_page.h"
 
 namespace kestrin {
@@ -41,15 +42,15 @@ bool ToCp1251(const std::string& typed, std::string& password, std::string_view*
 // Reports why `line`, read from `source` ("" for the terminal), holds no password.
 void ReportNoLine(const PasswordLine& line, std::string_view source, Notifier& notifier) {
     const bool opened = line.result != LineResult::Unopened;
-    const std::string tooLong =
-        "line longer than " + std::to_string(kMaxPasswordLine) + " bytes, not read further: ";
+    const std::string tooLong = Fill(Tr("line longer than %s bytes, not read further: "),
+                                     {std::to_string(kMaxPasswordLine)});
     Failure failure{.kind = opened ? FailureKind::Read : FailureKind::Open,
                     .caption = kProgram,
-                    .message = opened ? kCannotReadText : kCannotOpenText,
+                    .message = Tr(opened ? kCannotReadText : kCannotOpenText),
                     .path = source,
                     .error = line.error};
     if (line.result == LineResult::NoInput)
-        failure.message = kNoPasswordText;
+        failure.message = Tr(kNoPasswordText);
     else if (line.result == LineResult::TooLong)
         failure.message = tooLong;
     notifier.failure(failure);
@@ -73,14 +74,14 @@ bool TakePassword(Command command, const std::optional<std::string>& passwordFil
         const bool fromInput = *passwordFile == "-";
         line = fromInput ? ReadPasswordLine(in, typed) : ReadPasswordFile(*passwordFile, typed);
         if (line.result != LineResult::Line) {
-            ReportNoLine(line, fromInput ? kStandardInput : std::string_view(*passwordFile),
+            ReportNoLine(line, fromInput ? Tr(kStandardInput) : std::string_view(*passwordFile),
                          notifier);
             return false;
         }
     } else {
-        line = AskOnTerminal(terminal, "Password: ", typed);
+        line = AskOnTerminal(terminal, Tr("Password: "), typed);
         if (line.result == LineResult::Line && askTwice)
-            again = AskOnTerminal(terminal, "Retype password: ", retyped);
+            again = AskOnTerminal(terminal, Tr("Retype password: "), retyped);
         const PasswordLine& failed = line.result != LineResult::Line ? line : again;
         if (failed.result != LineResult::Line) {
             ReportNoLine(failed, "", notifier);

@@ -12,6 +12,7 @@
 #include "cli/password.h"
 #include "cli/password_input.h"
 #include "cli/progress_line.h"
+#include "cli/translation.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
@@ -23,14 +24,16 @@ namespace {
 // Standard input, as messages name it.
 constexpr std::string_view kStandardInput = "standard input";
 
-std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+// "WARNING: " and the form of `one` or `many` for `n` in the user's language, "%s" filled in
+// with `n`.
+std::string Warning(std::size_t n, const char* one, const char* many) {
+    return Fill(TrN(one, many, n), {std::to_string(n)});
 }
 
 // Reports a file that a checksum run could not hash: the step that failed, then the system's
 // reason.
 void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const HashFailure& why) {
-    notifier.Error(path == "-" ? kStandardInput : std::string_view(path),
+    notifier.Error(path == "-" ? Tr(kStandardInput) : std::string_view(path),
                    why.opened ? FailureKind::Read : FailureKind::Open, why.error);
 }
 
@@ -74,8 +77,8 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     if (!args.passwordFile) {
         terminal = OpenTerminal(io.terminal);
         if (!terminal.IsOpen()) {
-            return WriteUsageError(io.err,
-                                   "no terminal to ask the password on; give --password-file FILE");
+            return WriteUsageError(
+                io.err, Tr("no terminal to ask the password on; give --password-file FILE"));
         }
     }
     const bool encode = args.command == RunCommand::Encode;
@@ -161,7 +164,7 @@ int RunChecksum(const Arguments& args, const CliStreams& io) {
 
 int RunCheck(const Arguments& args, const CliStreams& io) {
     const std::string& list = *args.checkList;
-    const std::string_view listName = list == "-" ? kStandardInput : std::string_view(list);
+    const std::string_view listName = list == "-" ? Tr(kStandardInput) : std::string_view(list);
     ConsoleNotifier notifier(io.err);
     std::ifstream file;
     std::istream* input = &io.in;
@@ -210,8 +213,8 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
             ++improper;
             if (args.report == CheckReport::Warn) {
                 io.out.flush();
-                notifier.Say(QuotedName(listName) + ": " + std::to_string(i + 1) +
-                             ": improperly formatted " + std::string(kTagName) + " checksum line");
+                notifier.Say(Fill(Tr("%s: %s: improperly formatted %s checksum line"),
+                                  {QuotedName(listName), std::to_string(i + 1), kTagName}));
             }
             continue;
         }
@@ -227,14 +230,14 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
                 continue;
             io.out.flush();
             ReportHashFailure(notifier, sum.path, checksum.why);
-            print(sum.display, "FAILED open or read");
+            print(sum.display, Tr("FAILED open or read"));
             ++unreadable;
         } else if (checksum.digest == sum.digest) {
             if (args.report != CheckReport::Quiet)
-                print(sum.display, "OK");
+                print(sum.display, Tr("OK"));
             ++matched;
         } else {
-            print(sum.display, "FAILED");
+            print(sum.display, Tr("FAILED"));
             ++mismatched;
             const DigestOrder other =
                 args.bytes ? DigestOrder::LastByteFirst : DigestOrder::FirstByteFirst;
@@ -246,27 +249,34 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     progress.Finish();
     io.out.flush();
     if (paths.empty()) {
-        notifier.Error(listName, "no properly formatted checksum lines found");
+        notifier.Error(listName, Tr("no properly formatted checksum lines found"));
         return 1;
     }
     if (!status) {
         if (improper > 0)
-            notifier.Say("WARNING: " + Counted(improper, "line is", "lines are") +
-                         " improperly formatted");
+            notifier.Say(Warning(improper, "WARNING: %s line is improperly formatted",
+                                 "WARNING: %s lines are improperly formatted"));
         if (unreadable > 0)
-            notifier.Say("WARNING: " + Counted(unreadable, "listed file", "listed files") +
-                         " could not be read");
+            notifier.Say(Warning(unreadable, "WARNING: %s listed file could not be read",
+                                 "WARNING: %s listed files could not be read"));
         if (mismatched > 0)
-            notifier.Say(
-                "WARNING: " + Counted(mismatched, "computed checksum", "computed checksums") +
-                " did NOT match");
+            notifier.Say(Warning(mismatched, "WARNING: %s computed checksum did NOT match",
+                                 "WARNING: %s computed checksums did NOT match"));
         if (otherOrder > 0)
             notifier.Say(
-                "WARNING: " + Counted(otherOrder, "listed checksum is", "listed checksums are") +
-                " in the other byte order (check " + (args.bytes ? "without" : "with") +
-                " --bytes)");
+                args.bytes
+                    ? Warning(otherOrder,
+                              "WARNING: %s listed checksum is in the other byte order (check "
+                              "without --bytes)",
+                              "WARNING: %s listed checksums are in the other byte order (check "
+                              "without --bytes)")
+                    : Warning(otherOrder,
+                              "WARNING: %s listed checksum is in the other byte order (check "
+                              "with --bytes)",
+                              "WARNING: %s listed checksums are in the other byte order (check "
+                              "with --bytes)"));
         if (args.ignoreMissing && matched == 0)
-            notifier.Say(QuotedName(listName) + ": no file was verified");
+            notifier.Say(Fill(Tr("%s: no file was verified"), {QuotedName(listName)}));
     }
     const bool failed =
         matched == 0 || mismatched > 0 || unreadable > 0 || (args.strict && improper > 0);

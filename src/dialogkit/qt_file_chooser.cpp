@@ -1,5 +1,6 @@
 #include "dialogkit/qt_file_chooser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -8,8 +9,9 @@
 namespace kestrin {
 
 std::optional<std::vector<std::string>> QtFileChooser::ChooseFiles() {
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(m_owner, QString(), QString(), "All Files (*)");
+    // The filter in Qt's own words, so that its translation names it.
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        m_owner, QString(), QString(), QCoreApplication::translate("QFileDialog", "All Files (*)"));
     if (chosen.isEmpty())
         return std::nullopt;
     // Coded copies are written to the current directory, so after a choice it must be the

@@ -1,5 +1,7 @@
 #include "dialogkit/qt_notifier.h"
 
+#include "dialogkit/translation.h"
+
 namespace kestrin {
 
 namespace {
@@ -37,11 +39,18 @@ QMessageBox::StandardButton QtNotifier::Ask(QWidget* owner, const QString& capti
 }
 
 void QtNotifier::warning(std::string_view caption, std::string_view text) {
-    Show(m_owner, QMessageBox::Warning, FromUtf8(caption), FromUtf8(text));
+    Show(m_owner, QMessageBox::Warning, Translated(caption), Translated(text));
 }
 
 void QtNotifier::information(std::string_view caption, std::string_view text) {
-    Show(m_owner, QMessageBox::Information, FromUtf8(caption), FromUtf8(text));
+    Show(m_owner, QMessageBox::Information, Translated(caption), Translated(text));
+}
+
+void QtNotifier::failure(const Failure& failure) {
+    QString text = Translated(failure.message) + FromUtf8(failure.path);
+    if (!failure.note.empty())
+        text += '\n' + Translated(failure.note);
+    Show(m_owner, QMessageBox::Warning, Translated(failure.caption), text);
 }
 
 }  // namespace kestrin

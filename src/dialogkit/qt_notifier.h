@@ -12,12 +12,14 @@ namespace kestrin {
 
 // Shows each notice in a modal message box owned by `owner`: the caption, the text, a warning
 // or information icon and one OK button. Returns when the user has closed the box. Texts are
-// UTF-8 (file names on this system are UTF-8 bytes).
+// UTF-8 (file names on this system are UTF-8 bytes). Captions and texts are shown in the user's
+// language: a notice's text as a whole, a failure's fixed text and note apart from its path.
 class QtNotifier : public Notifier {
 public:
     explicit QtNotifier(QWidget* owner) : m_owner(owner) {}
     void warning(std::string_view caption, std::string_view text) override;
     void information(std::string_view caption, std::string_view text) override;
+    void failure(const Failure& failure) override;
 
     // The box itself, for the few framework messages that are not notices of an operation.
     static void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,

@@ -1,5 +1,6 @@
 #include "ui/batch_plan.h"
 
+#include "dialogkit/translation.h"
 #include "filecoding/file_coding.h"
 #include "platform/files.h"
 #include "ui/dialog_texts.h"
@@ -12,8 +13,9 @@ namespace kestrin {
 
 namespace {
 
+// A text of the program in the user's language.
 QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Translated(text);
 }
 
 QString FileName(const std::string& path) {

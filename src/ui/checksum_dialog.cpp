@@ -1,9 +1,10 @@
 #include "ui/checksum_dialog.h"
 
 #include "checksum/checksum_lines.h"
-#include "filecoding/file_list.h"
 #include "dialogkit/qt_file_chooser.h"
 #include "dialogkit/qt_notifier.h"
+#include "dialogkit/translation.h"
+#include "filecoding/file_list.h"
 #include "ui/dialog_texts.h"
 #include "ui/resource.h"
 
@@ -38,8 +39,9 @@ constexpr int kChecksumWidth = 450;
 constexpr int kBarSteps = 1000;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
+// A text of the program in the user's language.
 QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Translated(text);
 }
 
 QString FileName(const std::string& path) {
@@ -101,7 +103,7 @@ bool CChecksumDlg::OnInitDialog() {
     if (m_list == nullptr)
         return true;
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({"File Name", "Checksum"});
+    m_list->setHeaderLabels({FromView(kFileNameColumnText), FromView(kChecksumColumnText)});
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -243,7 +245,9 @@ void CChecksumDlg::ShowProgress() {
     m_progress->setValue(
         m_totalBytes == 0 ? 0
                           : static_cast<int>(kBarSteps * done / static_cast<double>(m_totalBytes)));
-    m_progress->setFormat(FromView(kChecksumProgressText).arg(m_shown).arg(m_paths.size()));
+    m_progress->setFormat(Translated(kChecksumProgressText, static_cast<long long>(m_paths.size()))
+                              .arg(m_shown)
+                              .arg(m_paths.size()));
 }
 
 std::string CChecksumDlg::ChecksumLines(bool selectedOnly) const {

@@ -1,5 +1,6 @@
 #include "ui/command_line.h"
 
+#include "dialogkit/translation.h"
 #include "ui/dialog_texts.h"
 #include "version.h"
 
@@ -12,8 +13,9 @@ namespace kestrin {
 
 namespace {
 
+// A text of the program in the user's language.
 QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Translated(text);
 }
 
 }  // namespace
@@ -44,8 +46,11 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
         line.action = CommandLine::Action::Help;
         // The usage line names the program as it is installed, not by the path it was run as.
         QString text = parser.helpText();
-        const QString usage = "Usage: ";
-        const qsizetype options = text.indexOf(" [options]");
+        // Qt's own words for them, in the user's language.
+        const QString usage =
+            QCoreApplication::translate("QCommandLineParser", "Usage: %1").arg("");
+        const qsizetype options =
+            text.indexOf(" " + QCoreApplication::translate("QCommandLineParser", "[options]"));
         if (text.startsWith(usage) && options > 0 && options < text.indexOf('\n'))
             text.replace(usage.size(), options - usage.size(), QCoreApplication::applicationName());
         line.text = text.toStdString();
@@ -61,7 +66,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
     if (strict && !parsed) {
         line.action = CommandLine::Action::Error;
         line.text = (QCoreApplication::applicationName() + ": " + parser.errorText() + "\n" +
-                     "Try '" + QCoreApplication::applicationName() + " --help' for more.\n")
+                     FromView(kTryHelpText).arg(QCoreApplication::applicationName()) + "\n")
                         .toStdString();
         return line;
     }

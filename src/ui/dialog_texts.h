@@ -48,6 +48,8 @@ inline constexpr std::string_view kStopAndCloseText =
     "Files are being coded. Stop and close? The file in work is left as it was.";
 
 // The checksums window.
+inline constexpr std::string_view kFileNameColumnText = "File Name";
+inline constexpr std::string_view kChecksumColumnText = "Checksum";
 inline constexpr std::string_view kChecksumProgressText = "%1 of %2 files";
 inline constexpr std::string_view kCopyActionText = "&Copy";
 inline constexpr std::string_view kCopyAllActionText = "Copy &all";
@@ -60,6 +62,7 @@ inline constexpr std::string_view kDropCaption = "Files coding";
 inline constexpr std::string_view kDropRefusedText = "Only local files can be dropped here, not ";
 
 // The command line of the dialog program (QCommandLineParser adds the options' own lines).
+inline constexpr std::string_view kTryHelpText = "Try '%1 --help' for more.";
 inline constexpr std::string_view kProgramDescription =
     "Encodes and decodes files under a password with GOST 28147-89 in cipher-feedback mode,\n"
     "and shows their GOST R 34.11-94 checksums, in a dialog. The files given start in its\n"

@@ -1,6 +1,7 @@
 #include "ui/file_coder_app.h"
 
 #include "dialogkit/resource_table.h"
+#include "dialogkit/translation.h"
 #include "ui/command_line.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
@@ -13,6 +14,7 @@ namespace kestrin {
 
 CFileCoderApp::CFileCoderApp(int& argc, char** argv) : QApplication(argc, argv) {
     SetApplicationInfo();
+    InstallTranslations(*this);
     setWindowIcon(LoadResourceIcon(IDR_MAINICON));
 }
 
@@ -32,6 +34,7 @@ int RunDialogProgram(int& argc, char** argv) {
         // Enough of an application to read the arguments, and no window system yet.
         QCoreApplication core(argc, argv);
         SetApplicationInfo();
+        InstallTranslations(core);
         const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), false);
         if (line.action == CommandLine::Action::Help ||
             line.action == CommandLine::Action::Version) {

@@ -1,14 +1,15 @@
 #include "ui/main_dialog.h"
 
-#include "filecoding/coding_batch.h"
-#include "filecoding/commands.h"
-#include "filecoding/file_coding.h"
-#include "filecoding/file_list.h"
 #include "dialogkit/dialog_template.h"
 #include "dialogkit/qt_code_page.h"
 #include "dialogkit/qt_file_chooser.h"
 #include "dialogkit/queued_notifier.h"
 #include "dialogkit/resource_table.h"
+#include "dialogkit/translation.h"
+#include "filecoding/coding_batch.h"
+#include "filecoding/commands.h"
+#include "filecoding/file_coding.h"
+#include "filecoding/file_list.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
 #include "ui/dialog_texts.h"
@@ -45,8 +46,9 @@ constexpr int kPasswordFieldLimit = 35;
 constexpr std::chrono::milliseconds kProgressDelay{300};
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
+// A text of the program in the user's language.
 QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Translated(text);
 }
 
 // While it lives, the window takes no input from the user: no clicks, keys, shortcuts, menus
@@ -387,8 +389,8 @@ void CFileCoderDlg::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) {
-            m_notifier.warning(kDropCaption, (std::string(kDropRefusedText) +
-                                              url.toDisplayString().toStdString()));
+            m_notifier.warning(kDropCaption,
+                               (FromView(kDropRefusedText) + url.toDisplayString()).toStdString());
             return;
         }
         paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());

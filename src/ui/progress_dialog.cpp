@@ -1,5 +1,6 @@
 #include "ui/progress_dialog.h"
 
+#include "dialogkit/translation.h"
 #include "filecoding/file_coding.h"
 #include "ui/dialog_texts.h"
 #include "ui/resource.h"
@@ -16,8 +17,9 @@ namespace {
 // The bar counts in thousandths: a byte count can exceed what an int holds.
 constexpr int kBarSteps = 1000;
 
+// A text of the program in the user's language.
 QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Translated(text);
 }
 
 }  // namespace
