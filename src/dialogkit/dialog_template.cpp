@@ -150,28 +150,36 @@ int ButtonWidth(const QWidget& button, const QString& text) {
 }
 
 // Makes room for controls that grew: a control that now reaches into a later one on its row
-// (their heights overlap) pushes that one, and everything after it on the row, to the right,
-// keeping the template's gap; the dialog grows to keep its right margin beyond the controls.
+// (their heights overlap) pushes that one to the right, keeping the template's gap, and
+// controls that started at the same left edge (a column of fields) keep it in common; this
+// repeats until nothing moves. The dialog grows to keep its right margin beyond the controls.
 // Returns the dialog's size.
 QSize MakeRoom(std::vector<Placed>& placed, QSize size) {
-    std::vector<Placed*> order;
-    for (Placed& p : placed)
-        order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) {
-        return a->original.x() < b->original.x();
-    });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        for (std::size_t j = i + 1; j < order.size(); ++j) {
-            Placed& left = *order[i];
-            Placed& right = *order[j];
-            const bool sameRow = left.original.top() <= right.original.bottom() &&
-                                 right.original.top() <= left.original.bottom();
-            const int gap = right.original.left() - left.original.right() - 1;
-            if (!sameRow || gap < 0)
-                continue;
-            const int overlap = left.rect.right() + 1 + gap - right.rect.left();
-            if (overlap > 0)
-                right.rect.translate(overlap, 0);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (Placed& left : placed) {
+            for (Placed& right : placed) {
+                const bool sameRow = left.original.top() <= right.original.bottom() &&
+                                     right.original.top() <= left.original.bottom();
+                const int gap = right.original.left() - left.original.right() - 1;
+                if (&left == &right || !sameRow || gap < 0)
+                    continue;
+                if (const int overlap = left.rect.right() + 1 + gap - right.rect.left();
+                    overlap > 0) {
+                    right.rect.translate(overlap, 0);
+                    moved = true;
+                }
+            }
+        }
+        for (Placed& p : placed) {
+            for (const Placed& q : placed) {
+                const int shift = q.rect.left() - q.original.left();
+                if (q.original.left() == p.original.left() &&
+                    p.rect.left() - p.original.left() < shift) {
+                    p.rect.moveLeft(p.original.left() + shift);
+                    moved = true;
+                }
+            }
         }
     }
     int margin = size.width();

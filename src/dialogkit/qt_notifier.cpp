@@ -47,7 +47,7 @@ void QtNotifier::information(std::string_view caption, std::string_view text) {
 }
 
 void QtNotifier::failure(const Failure& failure) {
-    QString text = Translated(failure.message) + FromUtf8(failure.path);
+    QString text = TranslatedAround(failure.message) + FromUtf8(failure.path);
     if (!failure.note.empty())
         text += '\n' + Translated(failure.note);
     Show(m_owner, QMessageBox::Warning, Translated(failure.caption), text);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <optional>
 #include <string>
 
 namespace kestrin {
@@ -48,6 +49,37 @@ QString Translated(std::string_view english) {
 
 QString Translated(const QString& english) {
     return Translated(std::string_view(english.toStdString()));
+}
+
+QString TranslatedAround(std::string_view text) {
+    // The translation of `part`, or nothing when it has none.
+    const auto translation = [](std::string_view part) -> std::optional<QString> {
+        const QString as = QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+        QString translated = Translated(part);
+        return translated != as ? std::optional(translated) : std::nullopt;
+    };
+    if (auto whole = translation(text))
+        return *whole;
+    std::size_t begin = 0;
+    QString head;
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (auto t = translation(text.substr(0, i))) {
+            begin = i;
+            head = *t;
+            break;
+        }
+    }
+    std::size_t end = text.size();
+    QString tail;
+    for (std::size_t i = begin + 1; i < text.size(); ++i) {
+        if (auto t = translation(text.substr(i))) {
+            end = i;
+            tail = *t;
+            break;
+        }
+    }
+    const std::string_view middle = text.substr(begin, end - begin);
+    return head + QString::fromUtf8(middle.data(), static_cast<qsizetype>(middle.size())) + tail;
 }
 
 QString Translated(std::string_view english, long long count) {
