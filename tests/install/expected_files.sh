@@ -20,6 +20,15 @@ id=org.morvantis.Kestrin
     echo share/man/man1/kestrin.1.gz
     echo share/man/man1/kestrin-cli.1.gz
     echo share/bash-completion/completions/kestrin-cli
+    # The message catalogue of each po/LANG.po, the man pages of each data/man/NAME.LANG.h2m.
+    for po in po/*.po; do
+        language=$(basename "$po" .po)
+        echo share/locale/$language/LC_MESSAGES/kestrin.mo
+    done
+    for h2m in data/man/*.*.h2m; do
+        stem=$(basename "$h2m" .h2m)
+        echo share/man/${stem##*.}/man1/${stem%.*}.1.gz
+    done
     for doc in README.md LICENSE copyright changelog.gz; do
         echo share/doc/kestrin/$doc
     done
