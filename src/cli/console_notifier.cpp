@@ -1,8 +1,11 @@
 #include "cli/console_notifier.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 #include "cli/arguments.h"
 #include "cli/progress_line.h"
@@ -75,11 +78,21 @@ std::string_view WhatFailed(FailureKind kind) {
 // A refusal's message as the middle of an error line: "Already coded in this batch as a,
 // not coded again: " gives "already coded in this batch as a, not coded again".
 std::string AsMiddle(std::string_view message) {
-    while (!message.empty() && (message.back() == ' ' || message.back() == ':'))
-        message.remove_suffix(1);
-    std::string text{message};
-    if (!text.empty())
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    std::string text = TrAround(message);
+    while (!text.empty() && (text.back() == ' ' || text.back() == ':'))
+        text.pop_back();
+    // The first letter in lower case, in the user's character set.
+    std::mbstate_t state{};
+    wchar_t first = 0;
+    const std::size_t length = std::mbrtowc(&first, text.data(), text.size(), &state);
+    if (length == 0 || length > text.size())
+        return text;
+    char lower[MB_LEN_MAX];
+    state = {};
+    const std::size_t written = std::wcrtomb(
+        lower, static_cast<wchar_t>(std::towlower(static_cast<wint_t>(first))), &state);
+    if (written != static_cast<std::size_t>(-1))
+        text.replace(0, length, lower, written);
     return text;
 }
 

@@ -4,9 +4,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
+#include <optional>
 #include <system_error>
-#include <unordered_set>
 
 namespace kestrin {
 
@@ -42,13 +41,40 @@ const char* Tr(const char* english) {
     return dgettext(kTextDomain, english);
 }
 
-const char* Tr(std::string_view english) {
-    // gettext answers a text it has no translation for with the very pointer it was given, so
-    // each text is kept for the program's life.
-    static std::mutex mutex;
-    static std::unordered_set<std::string> kept;
-    const std::lock_guard lock(mutex);
-    return Tr(kept.emplace(english).first->c_str());
+std::string_view Tr(std::string_view english) {
+    // gettext answers a text it has no translation for with the very pointer it was given.
+    const std::string key(english);
+    const char* translated = Tr(key.c_str());
+    return translated != key.c_str() ? std::string_view(translated) : english;
+}
+
+std::string TrAround(std::string_view text) {
+    // The translation of `part`, or nothing when it has none.
+    const auto translation = [](std::string_view part) -> std::optional<std::string_view> {
+        const std::string_view translated = Tr(part);
+        return translated.data() != part.data() ? std::optional(translated) : std::nullopt;
+    };
+    if (auto whole = translation(text))
+        return std::string(*whole);
+    std::size_t begin = 0;
+    std::string head;
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (auto t = translation(text.substr(0, i))) {
+            begin = i;
+            head = *t;
+            break;
+        }
+    }
+    std::size_t end = text.size();
+    std::string tail;
+    for (std::size_t i = begin + 1; i < text.size(); ++i) {
+        if (auto t = translation(text.substr(i))) {
+            end = i;
+            tail = *t;
+            break;
+        }
+    }
+    return head + std::string(text.substr(begin, end - begin)) + tail;
 }
 
 std::string TrN(const char* one, const char* many, unsigned long long count) {

@@ -82,6 +82,8 @@ TEST_F(CliRussian, ErrorLinesNameTheFileWhatFailedAndTheSystemsReasonInRussian) 
         {{"decode", "--password-file", "good", "p.bin"}, 1,
          "kestrin-cli: p.bin: файл не является зашифрованной копией и не расшифрован на месте "
          "(--in-place расшифровывает его на месте)\n"},
+        {{"encode", "--force", "--password-file", "good", "p.bin", "p.bin"}, 1,
+         "kestrin-cli: p.bin: уже обработан в этом пакете как p.bin, повторно не обрабатывается\n"},
         {{"checksum", "--tag", "--groups", "p.bin"}, 2,
          "kestrin-cli: --groups и --tag нельзя использовать вместе\n"},
         {{"frobnicate"}, 2, "kestrin-cli: неизвестная команда 'frobnicate'\n"},
