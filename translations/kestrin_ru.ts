@@ -347,5 +347,13 @@ There is NO WARRANTY, to the extent permitted by law.
 Нет НИКАКИХ ГАРАНТИЙ в пределах действующего законодательства.
 </translation>
     </message>
+    <message numerus="yes">
+        <source>Please enter no more than %1 characters.</source>
+        <translation>
+            <numerusform>Введите не более %1 символа.</numerusform>
+            <numerusform>Введите не более %1 символов.</numerusform>
+            <numerusform>Введите не более %1 символов.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -227,7 +227,7 @@ TEST(Russian, TheQuestionWarningsFailuresAndTheCompletionBox) {
     // the output an earlier one wrote, each with its path.
     const std::string missing = rig.Path("missing.txt");
     rig.Fill(QString::fromStdString(missing + ";d1/a.txt;d2/a.txt"), "password", "password");
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         rig.answerer->OnBox(check);
     rig.Click(IDC_ENCODE);
     boxes = rig.answerer->TakeBoxes();
@@ -236,8 +236,21 @@ TEST(Russian, TheQuestionWarningsFailuresAndTheCompletionBox) {
     EXPECT_EQ(boxes[0].text.toStdString(), "Ошибка открытия файла " + missing);
     EXPECT_EQ(boxes[1].text.toStdString(),
               "Записан в этом пакете из d1/a.txt, не заменён: crcopy_a.txt");
-    EXPECT_EQ(checked, 6);
-    rig.answerer->ClearHandlers();
+    // A password longer than the field lets anyone type (only a program can put it there), in
+    // the framework's box under the program's name.
+    const QStringList named = kept + QStringList{"kestrin"};
+    rig.answerer->OnBox([&named, &checked](QMessageBox* box) {
+        box->setObjectName("box");
+        ExpectRussianThatFits(*box, named);
+        ++checked;
+    });
+    rig.Edit(IDC_PASSWORD)->setMaxLength(100);
+    rig.Edit(IDC_PASSWORD)->setText(QString(36, 'p'));
+    rig.Click(IDOK);
+    boxes = rig.answerer->TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Введите не более 35 символов.");
+    EXPECT_EQ(checked, 7);
 }
 
 TEST(Russian, TheProgressWindow) {
