@@ -1,10 +1,11 @@
 #include "cli/translation.h"
 
+#include "platform/fixed_ends.h"
+
 #include <libintl.h>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 namespace kestrin {
@@ -42,6 +43,9 @@ const char* Tr(const char* english) {
 }
 
 std::string_view Tr(std::string_view english) {
+    // gettext's answer to the empty text is the catalogue's header.
+    if (english.empty())
+        return english;
     // gettext answers a text it has no translation for with the very pointer it was given.
     const std::string key(english);
     const char* translated = Tr(key.c_str());
@@ -49,32 +53,13 @@ std::string_view Tr(std::string_view english) {
 }
 
 std::string TrAround(std::string_view text) {
-    // The translation of `part`, or nothing when it has none.
-    const auto translation = [](std::string_view part) -> std::optional<std::string_view> {
-        const std::string_view translated = Tr(part);
-        return translated.data() != part.data() ? std::optional(translated) : std::nullopt;
-    };
-    if (auto whole = translation(text))
-        return std::string(*whole);
-    std::size_t begin = 0;
-    std::string head;
-    for (std::size_t i = text.size(); i > 0; --i) {
-        if (auto t = translation(text.substr(0, i))) {
-            begin = i;
-            head = *t;
-            break;
-        }
-    }
-    std::size_t end = text.size();
-    std::string tail;
-    for (std::size_t i = begin + 1; i < text.size(); ++i) {
-        if (auto t = translation(text.substr(i))) {
-            end = i;
-            tail = *t;
-            break;
-        }
-    }
-    return head + std::string(text.substr(begin, end - begin)) + tail;
+    const auto known = [](std::string_view part) { return Tr(part).data() != part.data(); };
+    if (known(text))
+        return std::string(Tr(text));
+    const FixedEnds ends = FindFixedEnds(text, known);
+    return std::string(Tr(text.substr(0, ends.begin))) +
+           std::string(text.substr(ends.begin, ends.end - ends.begin)) +
+           std::string(Tr(text.substr(ends.end)));
 }
 
 std::string TrN(const char* one, const char* many, unsigned long long count) {

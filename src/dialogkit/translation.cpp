@@ -1,5 +1,7 @@
 #include "dialogkit/translation.h"
 
+#include "platform/fixed_ends.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -7,7 +9,6 @@
 #include <QStringList>
 #include <QTranslator>
 
-#include <optional>
 #include <string>
 
 namespace kestrin {
@@ -52,34 +53,15 @@ QString Translated(const QString& english) {
 }
 
 QString TranslatedAround(std::string_view text) {
-    // The translation of `part`, or nothing when it has none.
-    const auto translation = [](std::string_view part) -> std::optional<QString> {
-        const QString as = QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
-        QString translated = Translated(part);
-        return translated != as ? std::optional(translated) : std::nullopt;
+    const auto utf8 = [](std::string_view part) {
+        return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
     };
-    if (auto whole = translation(text))
-        return *whole;
-    std::size_t begin = 0;
-    QString head;
-    for (std::size_t i = text.size(); i > 0; --i) {
-        if (auto t = translation(text.substr(0, i))) {
-            begin = i;
-            head = *t;
-            break;
-        }
-    }
-    std::size_t end = text.size();
-    QString tail;
-    for (std::size_t i = begin + 1; i < text.size(); ++i) {
-        if (auto t = translation(text.substr(i))) {
-            end = i;
-            tail = *t;
-            break;
-        }
-    }
-    const std::string_view middle = text.substr(begin, end - begin);
-    return head + QString::fromUtf8(middle.data(), static_cast<qsizetype>(middle.size())) + tail;
+    const auto known = [&utf8](std::string_view part) { return Translated(part) != utf8(part); };
+    if (known(text))
+        return Translated(text);
+    const FixedEnds ends = FindFixedEnds(text, known);
+    return Translated(text.substr(0, ends.begin)) +
+           utf8(text.substr(ends.begin, ends.end - ends.begin)) + Translated(text.substr(ends.end));
 }
 
 QString Translated(std::string_view english, long long count) {
