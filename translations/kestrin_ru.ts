@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>%1 MB</source>
-        <translation>%1 МБ</translation>
+        <translation>%L1 МБ</translation>
     </message>
     <message>
         <source>Stopping…</source>

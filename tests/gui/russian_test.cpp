@@ -262,6 +262,9 @@ TEST(Russian, TheProgressWindow) {
     ExpectRussianThatFits(progress, {"/tmp/crcopy_report.txt", "crcopy_report.txt"});
     EXPECT_EQ(progress.windowTitle(), "Расшифровка файлов");
     EXPECT_EQ(progress.findChild<QLabel*>("fileLabel")->text(), "Файл 2 из 3: crcopy_report.txt");
+    // Megabytes with the Russian decimal comma (and a no-break space between thousands).
+    EXPECT_EQ(progress.findChild<QLabel*>("bytesLabel")->text(),
+              QString("5,5 МБ из 12,0 МБ, 2,8 МБ/с"));
 }
 
 TEST(Russian, TheChecksumsWindowAndItsMenu) {
@@ -330,6 +333,23 @@ TEST(Russian, TheFileChooser) {
         for (const QString& part : QString::fromStdString(dir.Path().string()).split('/'))
             kept << part;
         ExpectRussian(*chooser, kept);
+        // The file's row: its size and type are not cut short in their columns.
+        auto* view = chooser->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [view] { return view->model()->rowCount(view->rootIndex()) > 0; }, 2000));
+        const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+        for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column) {
+            if (view->header()->isSectionHidden(column))
+                continue;
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const QString text = cell.data().toString();
+            const QRect rect = view->visualRect(cell);
+            const int margins =
+                2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(text) + margins, rect.width())
+                << column << ": " << text.toStdString();
+        }
         d->reject();
     });
     QtFileChooser chooser(&owner);
