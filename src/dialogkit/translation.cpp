@@ -18,9 +18,9 @@ namespace {
 // The program's translations, compiled in by translations/CMakeLists.txt.
 constexpr const char* kTranslationFolder = ":/i18n";
 
-// The user's languages in order of preference, as gettext takes them: the locale of messages
-// (LC_ALL, else LC_MESSAGES, else LANG) and, unless that is C or POSIX, the list in LANGUAGE
-// before it. "ru_RU.UTF-8" gives "ru_RU".
+// The user's languages in order of preference, as gettext takes them: the list in LANGUAGE,
+// else the locale of messages (LC_ALL, else LC_MESSAGES, else LANG); none when that locale is
+// C or POSIX, whatever LANGUAGE says. "ru_RU.UTF-8" gives "ru_RU".
 QStringList UserLanguages() {
     QString messages;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -28,7 +28,7 @@ QStringList UserLanguages() {
         if (!messages.isEmpty())
             break;
     }
-    const auto bare = [](QString name) {
+    const auto bare = [](const QString& name) {
         return name.left(name.indexOf(QRegularExpression("[.@]")));
     };
     messages = bare(messages);
@@ -37,8 +37,7 @@ QStringList UserLanguages() {
     QStringList languages;
     for (const QString& language : qEnvironmentVariable("LANGUAGE").split(':', Qt::SkipEmptyParts))
         languages << bare(language);
-    languages << messages;
-    return languages;
+    return languages.isEmpty() ? QStringList{messages} : languages;
 }
 
 }  // namespace
@@ -71,10 +70,10 @@ QString Translated(std::string_view english, long long count) {
 }
 
 bool InstallTranslations(QCoreApplication& application) {
+    // The first language that has a translation; English has none, its texts are as written.
     for (const QString& language : UserLanguages()) {
-        // English is the texts as written.
         if (language == "en" || language.startsWith("en_"))
-            return false;
+            continue;
         const QLocale locale(language);
         auto* own = new QTranslator(&application);
         if (!own->load(locale, "kestrin", "_", kTranslationFolder)) {

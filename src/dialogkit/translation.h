@@ -25,9 +25,10 @@ inline constexpr const char* kTranslationContext = "Kestrin";
 [[nodiscard]] QString Translated(std::string_view english, long long count);
 
 // Loads the program's translation and Qt's own (standard buttons, the file chooser) for the
-// user's languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, as gettext reads them): the first
-// language with a translation wins, unless English comes before it. Under C, POSIX or English
-// nothing is loaded and every text stays as written. Returns whether a translation was loaded.
+// user's languages, as gettext takes them: the list in LANGUAGE, else the locale of messages
+// (LC_ALL, else LC_MESSAGES, else LANG); the first language with a translation wins. Under C or
+// POSIX (whatever LANGUAGE says) or English nothing is loaded and every text stays as written.
+// Returns whether a translation was loaded.
 bool InstallTranslations(QCoreApplication& application);
 
 }  // namespace kestrin

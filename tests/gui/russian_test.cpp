@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStyle>
@@ -355,6 +357,52 @@ TEST(Russian, TheFileChooser) {
     QtFileChooser chooser(&owner);
     EXPECT_FALSE(chooser.ChooseFiles());
     EXPECT_TRUE(seen);
+}
+
+// Both programs take the language by the same rules, gettext's: the list in LANGUAGE (passed
+// over under C), else LC_ALL, LC_MESSAGES, LANG; English or C gives the design's English.
+TEST(Russian, BothProgramsChooseTheLanguageAlike) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> environment;
+        bool russian;
+    };
+    const Case cases[] = {
+        {{{"LANG", "ru_RU.UTF-8"}}, true},
+        {{{"LANG", "C"}}, false},
+        {{{"LANG", "POSIX"}, {"LANGUAGE", "ru"}}, false},
+        {{{"LANG", "C"}, {"LC_ALL", "ru_RU.UTF-8"}}, true},
+        // kestrin-cli's messages need a character set that has Cyrillic letters.
+        {{{"LANG", "C"}, {"LC_MESSAGES", "ru_RU.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}}, true},
+        {{{"LANG", "ru_RU.UTF-8"}, {"LC_MESSAGES", "C"}}, false},
+        {{{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, false},
+        {{{"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", "en"}}, false},
+        {{{"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", "de:ru"}}, true},
+        // English has no translation, so the next language of the list is taken.
+        {{{"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", "en:ru"}}, true},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment environment;
+        QString shown;
+        for (const auto& [name, value] : c.environment) {
+            environment.insert(name, value);
+            shown += QString("%1=%2 ").arg(name, value);
+        }
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TEXTDOMAINDIR", KESTRIN_BUILD_LOCALEDIR);
+        SCOPED_TRACE(shown.toStdString());
+        for (const char* program : {KESTRIN_PATH, KESTRIN_CLI_PATH}) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(program, {"--help"});
+            ASSERT_TRUE(process.waitForFinished(30000));
+            const QString first =
+                QString::fromUtf8(process.readAllStandardOutput()).section('\n', 0, 0);
+            EXPECT_EQ(first.startsWith("Использование: "), c.russian)
+                << program << ": " << first.toStdString();
+            EXPECT_EQ(first.startsWith("Usage: "), !c.russian)
+                << program << ": " << first.toStdString();
+        }
+    }
 }
 
 }  // namespace
