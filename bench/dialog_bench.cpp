@@ -40,6 +40,7 @@ class NoChooser : public kestrin::FileChooser {
 public:
     std::optional<std::vector<std::string>> ChooseFiles() override { return std::nullopt; }
     std::optional<std::string> ChooseSaveFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseOpenFile() override { return std::nullopt; }
 };
 
 void WriteRandomFile(const fs::path& path, std::size_t bytes, uint64_t seed) {

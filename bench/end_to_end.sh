@@ -10,15 +10,8 @@
 # BUILD_DIR defaults to build/release (configured with -DKESTRIN_BUILD_BENCH=ON); WORK_DIR,
 # where the files are made and removed again, to $TMPDIR or /tmp. Needs about 9 GB free there,
 # and GNU time (/usr/bin/time) for the peak memory.
-set -euo pipefail
-[ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (Debian package time)" >&2; exit 1; }
-cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build/release}")
-work=${2:-${TMPDIR:-/tmp}}
-cli=$build/src/cli/kestrin-cli
+source "$(dirname "$0")/setup.sh" e2e "$@"
 bench=$build/bench/core_bench
-dir=$(mktemp -d "$work/kestrin-e2e.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
 
 now() { date +%s.%N; }
 best_seconds() {  # output command... -> the shortest wall time of three runs

@@ -3,8 +3,11 @@
 # starts kestrin with the files (no chooser opens), types the password twice and presses Enter
 # (Encode). Checks that the progress window appears within a second, and that it paints while
 # the work goes on: two samples of its pixels, taken apart on the screen, hold text and differ.
-# Then Cancel (Escape) must end the run leaving no copy and no temporary beside the files, and
-# Exit (Alt+X) end the program with status 0. Pictures of the samples and of the whole screen go
+# Then Cancel (Escape) must end the run leaving no copy and no temporary beside the files, with
+# one box that says where it stopped instead of the completion box, and Exit (Alt+X) end the
+# program with status 0. Then one Verify round trip: the checksums window of two small files
+# saves its list (Save…), which kestrin-cli checks, and verifies the files against it after one
+# changed (Verify, Against a saved list). Pictures of the samples and of the whole screen go
 # to OUT_DIR. Needs xvfb-run and xdotool; the pixels are read from the screen file that Xvfb
 # keeps with -fbdir.
 #   scripts/xvfb-run-check.sh [path/to/kestrin] [path/to/xwd_crop] [OUT_DIR]
@@ -49,6 +52,28 @@ sample() {
 
 now() { date +%s.%N; }
 
+# Presses Exit in the main dialog $1 of the program started last ($pid); fails unless it ends
+# with status 0.
+exit_program() {
+    press_exit "$1" "$pid" || fail "Exit did not end the program"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# Waits for the file dialog titled $1, types the path $2 into its name field and confirms;
+# fails unless the dialog then goes.
+name_file() {
+    local dialog
+    dialog=$(wait_window "$1" 50) || return 1
+    sleep 0.5
+    xdotool windowfocus --sync "$dialog" key ctrl+a
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_gone "$1"
+}
+
 # Four files of 4 GiB: every byte is coded, though they take no room on the disk; Cancel
 # comes well inside the first one, so that no copy is complete.
 cd "$workdir"
@@ -89,14 +114,48 @@ colours() { echo "$1" | awk '{ print $2 }'; }
 
 xdotool windowfocus --sync "$progress" key Escape
 wait_gone '^Encoding files$' || fail "Cancel did not end the run"
-sleep 0.3
+stopped=$(wait_window '^Files encoding$' 30) || fail "no box said where the run stopped"
 [ -z "$(windows '^Files coding$')" ] || fail "a completion box came after Cancel"
+xdotool windowfocus --sync "$stopped" key Return
+wait_gone '^Files encoding$' || fail "the stop box did not close"
 after=$(ls -A | sort)
 [ "$before" = "$after" ] || fail "the run left files behind: $(echo "$after" | tr '\n' ' ')"
 
-press_exit "$main" "$pid" || fail "Exit did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+exit_program "$main"
 echo "xvfb-run-check: the progress window painted during the run, Cancel left no copy or temporary, Exit ended with status 0"
+
+# Verify round trip, in a folder of its own.
+mkdir "$workdir/sums"
+cd "$workdir/sums"
+printf 'first\n' >a.txt
+printf 'second\n' >b.txt
+cli=$(dirname "$program")/../cli/kestrin-cli
+"$program" a.txt b.txt &
+pid=$!
+main=$(wait_window "$main_title") || fail "the main dialog did not appear for the Verify round trip"
+xdotool windowfocus --sync "$main" key alt+c
+sums=$(wait_window '^Checksums$' 50) || fail "the checksums window did not open"
+sleep 0.5
+xdotool windowfocus --sync "$sums" key alt+s
+name_file '^Save As$' "$workdir/sums/list.sums" || fail "Save… opened no save dialog that took a name"
+for _ in $(seq 30); do
+    [ -f list.sums ] && break
+    sleep 0.1
+done
+[ -f list.sums ] || fail "Save… wrote no list"
+if [ -x "$cli" ]; then
+    "$cli" checksum --check list.sums >/dev/null || fail "kestrin-cli does not check the saved list"
+fi
+printf 'changed\n' >b.txt
+xdotool windowfocus --sync "$sums" key alt+v
+sleep 0.3
+xdotool key l
+name_file '^Open$' "$workdir/sums/list.sums" || fail "Verify opened no chooser that took the list"
+sleep 0.5
+[ -z "$(windows '^Verify$')" ] || fail "Verify refused the list"
+verified=$(sample "$sums" checksums-verified)
+[ "$(colours "$verified")" -gt 10 ] || fail "the checksums window is not painted: $verified"
+xdotool windowfocus --sync "$sums" key Escape
+wait_gone '^Checksums$' || fail "the checksums window did not close"
+exit_program "$main"
+echo "xvfb-run-check: Save… wrote a list kestrin-cli checks, and Verify read it back"

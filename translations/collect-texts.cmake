@@ -6,6 +6,7 @@
 # HEADERS: every `std::string_view kName = "..." "...";` constant and every `.member = "...",`
 # of a table, literals joined, escapes kept.
 # MARK: QT_TRANSLATE_NOOP (with CONTEXT) for lupdate, or N_ for xgettext.
+# EXCLUDED: constants that hold no text for people (a table of escape letters).
 # COUNTED: the constants whose text counts something, shown in the plural form of the count
 # (QT_TRANSLATE_N_NOOP for lupdate).
 cmake_minimum_required(VERSION 3.25)
@@ -61,6 +62,9 @@ foreach(path IN LISTS HEADERS)
         members "${source}")
     foreach(constant IN LISTS constants members)
         string(REGEX MATCH "k[A-Za-z0-9_]+" name "${constant}")
+        if(name IN_LIST EXCLUDED)
+            continue()
+        endif()
         string(REGEX MATCHALL "${literal}" parts "${constant}")
         set(joined "")
         foreach(part IN LISTS parts)

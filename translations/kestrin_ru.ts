@@ -16,14 +16,6 @@
         <translation>Обзор…</translation>
     </message>
     <message>
-        <source>Encode</source>
-        <translation>Зашифровать</translation>
-    </message>
-    <message>
-        <source>Decode</source>
-        <translation>Расшифровать</translation>
-    </message>
-    <message>
         <source>Checksum</source>
         <translation>Контрольная сумма</translation>
     </message>
@@ -260,18 +252,6 @@
         <translation>Файл %1 из %2: %3</translation>
     </message>
     <message>
-        <source>%1 of %2</source>
-        <translation>%1 из %2</translation>
-    </message>
-    <message>
-        <source>%1 of %2, %3/s</source>
-        <translation>%1 из %2, %3/с</translation>
-    </message>
-    <message>
-        <source>%1 MB</source>
-        <translation>%L1 МБ</translation>
-    </message>
-    <message>
         <source>Stopping…</source>
         <translation>Остановка…</translation>
     </message>
@@ -282,14 +262,6 @@
     <message>
         <source>File Name</source>
         <translation>Имя файла</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 of %2 files</source>
-        <translation>
-            <numerusform>%1 из %2 файла</numerusform>
-            <numerusform>%1 из %2 файлов</numerusform>
-            <numerusform>%1 из %2 файлов</numerusform>
-        </translation>
     </message>
     <message>
         <source>&amp;Copy</source>
@@ -306,10 +278,6 @@
     <message>
         <source>Only local files can be dropped here, not </source>
         <translation>Сюда можно перетаскивать только локальные файлы, а не </translation>
-    </message>
-    <message>
-        <source>Try &apos;%1 --help&apos; for more.</source>
-        <translation>По команде «%1 --help» можно получить дополнительную информацию.</translation>
     </message>
     <message>
         <source>Encodes and decodes files under a password with GOST 28147-89 in cipher-feedback mode,
@@ -354,6 +322,206 @@ There is NO WARRANTY, to the extent permitted by law.
             <numerusform>Введите не более %1 символов.</numerusform>
             <numerusform>Введите не более %1 символов.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>&amp;Encode</source>
+        <translation>&amp;Зашифровать</translation>
+    </message>
+    <message>
+        <source>&amp;Decode</source>
+        <translation>&amp;Расшифровать</translation>
+    </message>
+    <message>
+        <source>&amp;Checksum</source>
+        <translation>&amp;Контрольная сумма</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>&amp;Проверить</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3%)</source>
+        <translation>%1 из %2 (%3%)</translation>
+    </message>
+    <message>
+        <source>%1 of %2 (%3%), %4/s, %5 left</source>
+        <translation>%1 из %2 (%3%), %4/с, осталось %5</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %2 files, %3%</source>
+        <translation>
+            <numerusform>%1 из %2 файла, %3%</numerusform>
+            <numerusform>%1 из %2 файлов, %3%</numerusform>
+            <numerusform>%1 из %2 файлов, %3%</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %2 files, %3%, %4 left</source>
+        <translation>
+            <numerusform>%1 из %2 файла, %3%, осталось %4</numerusform>
+            <numerusform>%1 из %2 файлов, %3%, осталось %4</numerusform>
+            <numerusform>%1 из %2 файлов, %3%, осталось %4</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not checksummed (stopped)</source>
+        <translation>не вычислена (остановлено)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped: %1 of %2 files checksummed.</source>
+        <translation>
+            <numerusform>Остановлено: вычислены суммы %1 из %2 файла.</numerusform>
+            <numerusform>Остановлено: вычислены суммы %1 из %2 файлов.</numerusform>
+            <numerusform>Остановлено: вычислены суммы %1 из %2 файлов.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The run was stopped: %1 of the files are not checksummed and would be missing from the list. Save it anyway?</source>
+        <translation>
+            <numerusform>Работа была остановлена: для %1 файла контрольная сумма не вычислена, и его не будет в списке. Всё равно сохранить?</numerusform>
+            <numerusform>Работа была остановлена: для %1 файлов контрольные суммы не вычислены, и их не будет в списке. Всё равно сохранить?</numerusform>
+            <numerusform>Работа была остановлена: для %1 файлов контрольные суммы не вычислены, и их не будет в списке. Всё равно сохранить?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Проверка</translation>
+    </message>
+    <message>
+        <source>Copy C&amp;hecksum</source>
+        <translation>Копировать контрольную &amp;сумму</translation>
+    </message>
+    <message>
+        <source>Against a saved &amp;list…</source>
+        <translation>По сохранённому &amp;списку…</translation>
+    </message>
+    <message>
+        <source>With a &amp;pasted checksum…</source>
+        <translation>По &amp;вставленной контрольной сумме…</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>ПОВРЕЖДЁН</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>отсутствует</translation>
+    </message>
+    <message>
+        <source>%1: %2 OK, %3 FAILED, %4 missing</source>
+        <translation>%1: OK — %2, ПОВРЕЖДЕНО — %3, отсутствует — %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>, %1 lines not checksum lines</source>
+        <translation>
+            <numerusform>, %1 строка — не строка контрольной суммы</numerusform>
+            <numerusform>, %1 строки — не строки контрольных сумм</numerusform>
+            <numerusform>, %1 строк — не строки контрольных сумм</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No checksum lines in </source>
+        <translation>Нет строк контрольных сумм в </translation>
+    </message>
+    <message>
+        <source>Checksum to compare with %1:</source>
+        <translation>Контрольная сумма для сравнения с %1:</translation>
+    </message>
+    <message>
+        <source>Not a checksum: </source>
+        <translation>Это не контрольная сумма: </translation>
+    </message>
+    <message>
+        <source>The checksum matches: </source>
+        <translation>Контрольная сумма совпадает: </translation>
+    </message>
+    <message>
+        <source>The checksum matches only in the other byte order (the bytes as they lie, first byte first): </source>
+        <translation>Контрольная сумма совпадает только в другом порядке байтов (байты в том порядке, в каком лежат, первый байт первым): </translation>
+    </message>
+    <message>
+        <source>The checksum does NOT match: </source>
+        <translation>Контрольная сумма НЕ совпадает: </translation>
+    </message>
+    <message>
+        <source>A name with &quot;;&quot; cannot go into the list of files, where &quot;;&quot; separates the names. Not taken:</source>
+        <translation>Имя с «;» нельзя поместить в список файлов, где «;» разделяет имена. Не взято:</translation>
+    </message>
+    <message>
+        <source>Rename the file, or code it with kestrin-cli, which takes each name whole.</source>
+        <translation>Переименуйте файл или обработайте его программой kestrin-cli, которая принимает каждое имя целиком.</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Показать пароль</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Скрыть пароль</translation>
+    </message>
+    <message>
+        <source>Encoded: %1. Failed: %2. Skipped (No): %3.</source>
+        <translation>Зашифровано: %1. С ошибкой: %2. Пропущено («Нет»): %3.</translation>
+    </message>
+    <message>
+        <source>Decoded: %1. Failed: %2. Skipped (No): %3.</source>
+        <translation>Расшифровано: %1. С ошибкой: %2. Пропущено («Нет»): %3.</translation>
+    </message>
+    <message>
+        <source>Copies are in %1</source>
+        <translation>Копии находятся в %1</translation>
+    </message>
+    <message>
+        <source>Copies are beside their files.</source>
+        <translation>Копии находятся рядом со своими файлами.</translation>
+    </message>
+    <message>
+        <source>Stopped. This file is left as it was: %1</source>
+        <translation>Остановлено. Этот файл оставлен без изменений: %1</translation>
+    </message>
+    <message>
+        <source>Finished: %1 (coded %2, failed %3). Not started: %4.</source>
+        <translation>Завершено: %1 (обработано %2, с ошибкой %3). Не начато: %4.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>По команде «%1 --help» можно получить дополнительную информацию.</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>file changed as it was read</source>
+        <translation>файл изменился во время чтения</translation>
+    </message>
+    <message>
+        <source>belongs to another user in a shared folder, not replaced</source>
+        <translation>принадлежит другому пользователю в общем каталоге, не заменён</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>байт</translation>
+    </message>
+    <message>
+        <source>KiB</source>
+        <translation>КиБ</translation>
+    </message>
+    <message>
+        <source>MiB</source>
+        <translation>МиБ</translation>
+    </message>
+    <message>
+        <source>GiB</source>
+        <translation>ГиБ</translation>
+    </message>
+    <message>
+        <source>TiB</source>
+        <translation>ТиБ</translation>
     </message>
 </context>
 </TS>

@@ -180,4 +180,8 @@ std::optional<ListedChecksum> ParseChecksumLine(std::string_view line, DigestOrd
     return listed;
 }
 
+bool IsSkippedListLine(std::string_view line) {
+    return line.empty() || line[0] == '#' || line == "\r";
+}
+
 }  // namespace kestrin

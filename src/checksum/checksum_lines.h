@@ -49,4 +49,8 @@ struct ListedChecksum {
 [[nodiscard]] std::optional<ListedChecksum> ParseChecksumLine(
     std::string_view line, DigestOrder order = DigestOrder::LastByteFirst);
 
+// Whether a list's line is passed over without a word when files are checked against the
+// list: an empty line, a lone carriage return, or a "#" comment.
+[[nodiscard]] bool IsSkippedListLine(std::string_view line);
+
 }  // namespace kestrin

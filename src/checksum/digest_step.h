@@ -7,6 +7,12 @@
 
 namespace kestrin {
 
+// The step function f(H, X) of GOST R 34.11-94 with the test parameter S-box, written after
+// the standard as the reference for HashSteps: H (32 bytes, little-endian) is replaced in
+// place by the new hash value; X is only read. Its encryptions take their keys explicitly and
+// never use g_pKey. Cannot fail.
+void HashStep(uint8_t h[32], const uint8_t x[32]);
+
 // The path the digest runs fastest on: AVX-512 where there is, else the portable one (four
 // blocks in AVX2 registers lose to the same four in general registers).
 [[nodiscard]] LanePath FastestDigestPath();

@@ -51,16 +51,13 @@ constexpr std::array<uint8_t, 64 * 8> kKeyIndexes = KeyIndexes();
 
 }  // namespace kestrin::digest_detail
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi,avx512vl")
-
 namespace kestrin::digest_detail {
 
 namespace {
 
 // acc ⊕ M(v), v's 16 words in its low 256 bits, for the map whose masks are `columns`.
-inline __m512i XorMapped(__m512i acc, __m512i v, const __m512i (&pick)[8],
-                         const std::array<uint16_t, 256>& columns) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline __m512i XorMapped(
+    __m512i acc, __m512i v, const __m512i (&pick)[8], const std::array<uint16_t, 256>& columns) {
 #pragma GCC unroll 8
     for (std::size_t t = 0; t < 8; ++t)
         acc = _mm512_ternarylogic_epi32(acc, _mm512_permutexvar_epi16(pick[t], v),
@@ -69,13 +66,13 @@ inline __m512i XorMapped(__m512i acc, __m512i v, const __m512i (&pick)[8],
     return acc;
 }
 
-inline __m512i FoldHalves(__m512i acc) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline __m512i FoldHalves(__m512i acc) {
     return _mm512_zextsi256_si512(
         _mm256_xor_si256(_mm512_castsi512_si256(acc), _mm512_extracti64x4_epi64(acc, 1)));
 }
 
-void HashStepsAvx512Impl(uint8_t h[32], const uint8_t* blocks, std::size_t count, const Quad& c3,
-                         const Quad& ac3) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] void HashStepsAvx512Impl(
+    uint8_t h[32], const uint8_t* blocks, std::size_t count, const Quad& c3, const Quad& ac3) {
     // The block's share of the four keys, since A is linear: V1 = X, V2 = A²(X),
     // V3 = A⁴(X) ⊕ C3, V4 = A⁶(X) ⊕ A(C3), each qword a xor of up to three of X's. The H side
     // supplies H, A(H), A²(H) and A³(H).
@@ -143,8 +140,6 @@ void HashStepsAvx512Impl(uint8_t h[32], const uint8_t* blocks, std::size_t count
 }  // namespace
 
 }  // namespace kestrin::digest_detail
-
-#pragma GCC pop_options
 
 namespace kestrin::digest_detail {
 

@@ -41,55 +41,6 @@ void Add256(std::array<uint8_t, 32>& sum, const uint8_t value[32]) {
 
 }  // namespace
 
-void HashStep(uint8_t h[32], const uint8_t x[32]) {
-    // Key generation (GOST R 34.11-94, 5.2).
-    const Quad c3 = LoadQuad(kStepConstantC3.data());
-    uint8_t keys[4][32];
-    Quad u = LoadQuad(h);
-    Quad v = LoadQuad(x);
-    TransformP(u ^ v, keys[0]);
-    for (int j = 1; j < 4; ++j) {
-        u = TransformA(u);
-        if (j == 2)
-            u = u ^ c3;
-        v = TransformA(TransformA(v));
-        TransformP(u ^ v, keys[j]);
-    }
-
-    // Encryption (5.3): each 64-bit sub-word of H under its own key.
-    uint8_t s[32];
-    for (int i = 0; i < 4; ++i)
-        GostEncryptBlockUnder(keys[i], h + 8 * i, s + 8 * i);
-
-    // Mixing (5.4): psi^61(H xor psi(X xor psi^12(S))), by extending a work area of 16-bit
-    // words so that each psi writes one word behind the current window.
-    uint16_t area[90];
-    auto word = [](const uint8_t* bytes, int j) {
-        return static_cast<uint16_t>(bytes[2 * j] | bytes[2 * j + 1] << 8);
-    };
-    for (int j = 0; j < 16; ++j)
-        area[j] = word(s, j);
-    int top = 16;
-    auto psi = [&area, &top]() {
-        area[top] = static_cast<uint16_t>(area[top - 16] ^ area[top - 15] ^ area[top - 14] ^
-                                          area[top - 13] ^ area[top - 4] ^ area[top - 1]);
-        ++top;
-    };
-    for (int n = 0; n < 12; ++n)
-        psi();
-    for (int j = 0; j < 16; ++j)
-        area[12 + j] = static_cast<uint16_t>(area[12 + j] ^ word(x, j));
-    psi();
-    for (int j = 0; j < 16; ++j)
-        area[13 + j] = static_cast<uint16_t>(area[13 + j] ^ word(h, j));
-    for (int n = 0; n < 61; ++n)
-        psi();
-    for (int j = 0; j < 16; ++j) {
-        h[2 * j] = static_cast<uint8_t>(area[74 + j]);
-        h[2 * j + 1] = static_cast<uint8_t>(area[74 + j] >> 8);
-    }
-}
-
 void GostHash94::AbsorbBlock(const uint8_t block[32], std::size_t bytes) {
     uint8_t bits[32] = {};
     const std::size_t count = bytes * 8;
@@ -152,30 +103,52 @@ int HashFile(const std::string& path, Digest& digest, HashFailure* why, Progress
             *why = failure;
         return -1;
     };
-    const File file = OpenRegularFile(path, OpenMode::Read);
-    if (!file.IsOpen()) {
+    InputFile file;
+    if (!file.Open(path, true)) {
         failure.error = errno;
         return fail();
     }
+    return HashInput(file, digest, why, progress);
+}
+
+int HashInput(InputFile& file, Digest& digest, HashFailure* why, Progress* progress) {
+    digest = Digest{};
+    HashFailure failure;
     failure.opened = true;
+    auto fail = [&] {
+        if (why != nullptr)
+            *why = failure;
+        return -1;
+    };
     GostHash94 hash;
     std::vector<uint8_t> buffer(1 << 16);
+    uint64_t total = 0;
     for (;;) {
         if (progress != nullptr && progress->StopRequested()) {
             failure.stopped = true;
             return fail();
         }
         int error = 0;
-        const std::size_t n = ReadFull(file, buffer.data(), buffer.size(), &error);
+        const std::size_t n = file.Read(buffer.data(), buffer.size(), &error, progress);
+        if (error == EINTR && progress != nullptr && progress->StopRequested()) {
+            failure.stopped = true;
+            return fail();
+        }
         if (error != 0) {
             failure.error = error;
             return fail();
         }
         hash.Update(buffer.data(), n);
+        total += n;
         if (progress != nullptr)
             progress->Advance(n);
         if (n < buffer.size())
             break;
+    }
+    // A file that changed while it was read has no checksum: no line, but the failure.
+    if (const int change = file.CheckUnchanged(total); change != 0) {
+        failure.error = change == -1 ? 0 : change;
+        return fail();
     }
     digest = hash.Finish();
     return 0;

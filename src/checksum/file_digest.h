@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/progress.h"
 
 namespace kestrin {
@@ -17,12 +18,6 @@ struct Digest {
     std::array<uint32_t, 8> words{};
     friend bool operator==(const Digest&, const Digest&) = default;
 };
-
-// The step function f(H, X) of GOST R 34.11-94 with the test parameter S-box, written after
-// the standard as the reference for HashSteps: H (32 bytes, little-endian) is replaced in
-// place by the new hash value; X is only read. Its encryptions take their keys explicitly and
-// never use g_pKey. Cannot fail.
-void HashStep(uint8_t h[32], const uint8_t x[32]);
 
 // Incremental GOST R 34.11-94 over a byte stream: 32-byte blocks, the last one zero-filled,
 // then the length and control-sum steps. Finish gives the hash of every byte passed to Update
@@ -49,13 +44,20 @@ struct HashFailure {
     int error = 0;         // the system's errno, when it gave one
 };
 
-// Hashes the whole content of the regular file at `path` (opened exactly as given). Returns 0
-// and fills `digest`; returns -1 with all words zero when the path is empty, names nothing
-// that can be opened for reading as a regular file, or a read fails part way (a bad block,
-// a file the system will not read); `*why`, when given, says which. `progress`, when given,
-// is told of every block read and asked between blocks whether to stop.
+// Hashes the whole content of the file at `path` (opened exactly as given): a regular file to
+// its end, whatever length it said at the start, or a pipe, FIFO or character device until it
+// ends. Returns 0 and fills `digest`; returns -1 with all words zero when the path is empty,
+// names nothing that can be opened for reading as such (a folder: EISDIR; a socket:
+// kNotRegularFile), a read fails part way (a bad block, a file the system will not read), or a
+// regular file changed while it was read (kChangedWhileRead); `*why`, when given, says which.
+// `progress`, when given, is told of every block read and asked between blocks, and at every
+// wait of a stream, whether to stop.
 [[nodiscard]] int HashFile(const std::string& path, Digest& digest, HashFailure* why = nullptr,
                            Progress* progress = nullptr);
+
+// As HashFile, for a file opened already (standard input, say).
+[[nodiscard]] int HashInput(InputFile& file, Digest& digest, HashFailure* why = nullptr,
+                            Progress* progress = nullptr);
 
 struct FileChecksum {
     int result = -1;  // HashFile's: 0, or -1 when the file cannot be opened or read

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cipher/block_cipher.h"
+#include "cipher/lane_cipher.h"
 
 namespace kestrin {
 
@@ -66,6 +67,9 @@ inline void TransformP(const Quad& y, uint8_t out[32]) {
 }
 
 namespace digest_detail {
+// The portable road of HashSteps: the four encryptions of a step through GostEncryptFourUnder
+// on `path`, the mixing through the maps of psi_maps.h.
+void HashStepsPortable(uint8_t h[32], const uint8_t* blocks, std::size_t count, LanePath path);
 // The AVX-512 road of HashSteps, everything of a step kept in vector registers. Call only
 // where LanePathSupported(LanePath::Avx512).
 void HashStepsAvx512(uint8_t h[32], const uint8_t* blocks, std::size_t count);

@@ -4,9 +4,10 @@
 // use it, and it is the cipher's one public piece of vector code, so that AVX-512 code of
 // another library (the digest's step) runs the rounds in its own registers, with no call and
 // no trip through memory. Its contract:
-// - Use it only in functions compiled for avx512f, avx512bw, avx512vbmi and avx512vl (inside
-//   #pragma GCC target, as below), and call those only where the processor runs
-//   LanePath::Avx512 (LanePathSupported).
+// - Use it only in functions compiled for avx512f, avx512bw, avx512vbmi and avx512vl (marked
+//   [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]], as below; GCC and clang both take
+//   the attribute), and call those only where the processor runs LanePath::Avx512
+//   (LanePathSupported). Include it only in files built for x86-64.
 // - Lane i of a register belongs to block i. Encrypt takes N1 in `a` and N2 in `b`, the block's
 //   words read little-endian, and key[j], key word j for each lane (one key for all lanes, or
 //   a key per lane); it leaves output word 0 in `a` and word 1 in `b`, so each lane holds what
@@ -42,23 +43,25 @@ inline constexpr std::array<uint8_t, 64> kLowRows = SboxRows(0, 0);
 inline constexpr std::array<uint8_t, 64> kHighRows = SboxRows(1, 4);
 static_assert(kLowRows[0] == 4 && kLowRows[16] == 5 && kHighRows[0] == 14 << 4);
 
-// Everything below is compiled for AVX-512; nothing above it is, so no code shared with the
-// rest of the program (header inlines, templates) is ever built with these instructions.
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi,avx512vl")
+// Only the functions below that carry the target attribute are compiled for AVX-512, so no code
+// shared with the rest of the program (header inlines, templates) is ever built with these
+// instructions.
 
 struct Tables {
     __m512i low, high, nibbles, positions;
 };
 
-inline Tables LoadTables() {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline Tables LoadTables() {
     return {_mm512_loadu_si512(kLowRows.data()), _mm512_loadu_si512(kHighRows.data()),
             _mm512_set1_epi32(0x0F0F0F0F), _mm512_set1_epi32(0x30201000)};
 }
 
 // y xor f(x + key) for G independent register groups.
 template <int G>
-inline void Round(const Tables& t, const __m512i (&x)[G], __m512i (&y)[G], __m512i key) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void Round(const Tables& t,
+                                                                          const __m512i (&x)[G],
+                                                                          __m512i (&y)[G],
+                                                                          __m512i key) {
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
         const __m512i sum = _mm512_add_epi32(x[g], key);
@@ -74,8 +77,9 @@ inline void Round(const Tables& t, const __m512i (&x)[G], __m512i (&y)[G], __m51
 
 // Rounds 2R+1 and 2R+2 for each R, the key words picked at compile time.
 template <int G, std::size_t... R>
-inline void Rounds(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], __m512i (&b)[G],
-                   std::index_sequence<R...>) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void Rounds(
+    const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], __m512i (&b)[G],
+    std::index_sequence<R...>) {
     ((Round<G>(t, a, b, key[kRoundKeyOrder[2 * R]]),
       Round<G>(t, b, a, key[kRoundKeyOrder[2 * R + 1]])),
      ...);
@@ -84,7 +88,10 @@ inline void Rounds(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], __
 // The 32 rounds on G groups of 16 blocks; a holds N1 and b N2 on entry, and on return a holds
 // output word 0 and b output word 1. key[j] holds key word j for every lane.
 template <int G>
-inline void Encrypt(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], __m512i (&b)[G]) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void Encrypt(const Tables& t,
+                                                                            const __m512i (&key)[8],
+                                                                            __m512i (&a)[G],
+                                                                            __m512i (&b)[G]) {
     Rounds<G>(t, key, a, b, std::make_index_sequence<16>{});
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
@@ -94,11 +101,10 @@ inline void Encrypt(const Tables& t, const __m512i (&key)[8], __m512i (&a)[G], _
     }
 }
 
-inline void BroadcastKey(const uint32_t key[8], __m512i (&out)[8]) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void BroadcastKey(
+    const uint32_t key[8], __m512i (&out)[8]) {
     for (int j = 0; j < 8; ++j)
         out[j] = _mm512_set1_epi32(static_cast<int>(key[j]));
 }
 
 }  // namespace kestrin::avx512
-
-#pragma GCC pop_options

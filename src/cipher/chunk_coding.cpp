@@ -120,6 +120,8 @@ void CfbEncodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
         else
             EncodeBatch(kernel, keyWords, chunk, size, count, startVector, key);
     }
+    // The key's copy on this thread's stack goes with the call.
+    ::explicit_bzero(keyWords, sizeof keyWords);
 }
 
 void CfbDecodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVector[8],
@@ -130,6 +132,7 @@ void CfbDecodeChunks(uint8_t* buffer, std::size_t length, const uint8_t startVec
     for (std::size_t offset = 0; offset < length; offset += kChunkSize)
         DecodeChunk(kernel, keyWords, buffer + offset, std::min(kChunkSize, length - offset),
                     startVector, key);
+    ::explicit_bzero(keyWords, sizeof keyWords);
 }
 
 }  // namespace kestrin

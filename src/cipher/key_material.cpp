@@ -1,6 +1,7 @@
 #include "cipher/key_material.h"
 
 #include <string.h>
+#include <sys/mman.h>
 
 #include "codepage/code_page.h"
 
@@ -15,9 +16,16 @@ void MakeKeyMaterial(std::string& password, uint8_t key[32], uint8_t startVector
         startVector[i] = key[i];
 }
 
+KeyMaterial::KeyMaterial(std::string& password) {
+    // Never in swap, where the limit on locked memory allows; else as any memory.
+    (void)::mlock(this, sizeof *this);
+    MakeKeyMaterial(password, key, startVector);
+}
+
 KeyMaterial::~KeyMaterial() {
     ::explicit_bzero(key, sizeof key);
     ::explicit_bzero(startVector, sizeof startVector);
+    (void)::munlock(this, sizeof *this);
 }
 
 }  // namespace kestrin

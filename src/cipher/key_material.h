@@ -11,11 +11,12 @@ namespace kestrin {
 // key and start vector (callers never pass one). Cannot fail.
 void MakeKeyMaterial(std::string& password, uint8_t key[32], uint8_t startVector[8]);
 
-// Key material made by MakeKeyMaterial (so `password` is lower-cased where it stands), wiped
-// when it goes out of scope, whichever way the scope is left.
+// Key material made by MakeKeyMaterial (so `password` is lower-cased where it stands), kept
+// out of swap (mlock) where the process's limit allows, and wiped when it goes out of scope,
+// whichever way the scope is left.
 class KeyMaterial {
 public:
-    explicit KeyMaterial(std::string& password) { MakeKeyMaterial(password, key, startVector); }
+    explicit KeyMaterial(std::string& password);
     ~KeyMaterial();
     KeyMaterial(const KeyMaterial&) = delete;
     KeyMaterial& operator=(const KeyMaterial&) = delete;

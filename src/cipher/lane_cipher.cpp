@@ -14,11 +14,17 @@ bool LanePathSupported(LanePath path) {
     switch (path) {
         case LanePath::Scalar:
             return true;
+#if defined(__x86_64__)
         case LanePath::Avx2:
             return __builtin_cpu_supports("avx2");
         case LanePath::Avx512:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+#else
+        case LanePath::Avx2:
+        case LanePath::Avx512:
+            return false;  // the vector kernels are built for x86-64 only
+#endif
     }
     return false;
 }
@@ -53,6 +59,7 @@ const char* LanePathName(LanePath path) {
 namespace lanes {
 
 const Kernel& KernelFor(LanePath path) {
+#if defined(__x86_64__)
     switch (path) {
         case LanePath::Avx2:
             return Avx2Kernel();
@@ -61,14 +68,13 @@ const Kernel& KernelFor(LanePath path) {
         case LanePath::Scalar:
             break;
     }
+#else
+    static_cast<void>(path);
+#endif
     return ScalarKernel();
 }
 
 }  // namespace lanes
-
-std::size_t LaneCount(LanePath path) {
-    return lanes::KernelFor(path).lanes;
-}
 
 void GostEncryptBlocks(const uint8_t key[32], const uint8_t* in, uint8_t* out, std::size_t count,
                        LanePath path) {

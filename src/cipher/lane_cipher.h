@@ -2,9 +2,10 @@
 
 // Many GOST 28147-89 block encryptions at once: a portable path that interleaves 4 blocks in
 // general registers, an AVX2 path of 8 lanes per register (two registers in flight) and an
-// AVX-512 (F, BW, VBMI) path of 16 lanes that looks the S-box rows up with vpermb. Every path
-// gives, block for block, the bytes of GostEncryptBlock; which ones run depends on the processor,
-// checked at run time.
+// AVX-512 (F, BW, VBMI and VL) path of 16 lanes that looks the S-box rows up with vpermb. Every
+// path gives, block for block, the bytes of GostEncryptBlock; which ones run depends on the
+// processor, checked at run time. The AVX2 and AVX-512 paths are built for x86-64 only; elsewhere
+// they are never supported.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,12 @@ enum class LanePath { Scalar, Avx2, Avx512 };
 
 // Whether this processor can run `path`. Scalar always can.
 [[nodiscard]] bool LanePathSupported(LanePath path);
-// The fastest supported path; what the coding and the digest use.
+// The fastest supported path; what the chunk coding uses. The digest picks its own path
+// (FastestDigestPath in checksum/digest_step.h).
 [[nodiscard]] LanePath FastestLanePath();
 // Every supported path, Scalar first.
 [[nodiscard]] std::vector<LanePath> SupportedLanePaths();
 [[nodiscard]] const char* LanePathName(LanePath path);
-// How many independent chains `path` advances side by side (4 or 16).
-[[nodiscard]] std::size_t LaneCount(LanePath path);
 
 // Encrypts `count` independent 8-byte blocks from `in` into `out` under `key`, each exactly as
 // GostEncryptBlockUnder would. `in` and `out` are either the same bytes or do not overlap.

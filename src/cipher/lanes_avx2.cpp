@@ -11,9 +11,6 @@
 #include "cipher/block_cipher.h"
 #include "cipher/lane_kernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 namespace kestrin::lanes {
 
 namespace {
@@ -26,14 +23,14 @@ struct Tables {
     __m256i low[4], high[4], outside[4], nibbles;
 };
 
-inline __m256i Row(std::size_t row, int shift) {
+[[gnu::target("avx2")]] inline __m256i Row(std::size_t row, int shift) {
     alignas(16) uint8_t bytes[16];
     for (std::size_t n = 0; n < 16; ++n)
         bytes[n] = static_cast<uint8_t>(g_sbox[row][n] << shift);
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-inline Tables LoadTables() {
+[[gnu::target("avx2")]] inline Tables LoadTables() {
     Tables t;
     for (std::size_t k = 0; k < 4; ++k) {
         t.low[k] = Row(2 * k, 0);
@@ -44,7 +41,7 @@ inline Tables LoadTables() {
     return t;
 }
 
-inline __m256i RoundFunction(const Tables& t, __m256i x) {
+[[gnu::target("avx2")]] inline __m256i RoundFunction(const Tables& t, __m256i x) {
     const __m256i lo = _mm256_and_si256(x, t.nibbles);
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(x, 4), t.nibbles);
     __m256i s = _mm256_shuffle_epi8(t.low[0], _mm256_or_si256(lo, t.outside[0]));
@@ -58,7 +55,8 @@ inline __m256i RoundFunction(const Tables& t, __m256i x) {
 }
 
 template <int G>
-inline void Round(const Tables& t, const __m256i (&x)[G], __m256i (&y)[G], __m256i key) {
+[[gnu::target("avx2")]] inline void Round(const Tables& t, const __m256i (&x)[G], __m256i (&y)[G],
+                                          __m256i key) {
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g)
         y[g] = _mm256_xor_si256(y[g], RoundFunction(t, _mm256_add_epi32(x[g], key)));
@@ -66,8 +64,9 @@ inline void Round(const Tables& t, const __m256i (&x)[G], __m256i (&y)[G], __m25
 
 // Rounds 2R+1 and 2R+2 for each R, the key words picked at compile time.
 template <int G, std::size_t... R>
-inline void Rounds(const Tables& t, const __m256i (&key)[8], __m256i (&a)[G], __m256i (&b)[G],
-                   std::index_sequence<R...>) {
+[[gnu::target("avx2")]] inline void Rounds(const Tables& t, const __m256i (&key)[8],
+                                           __m256i (&a)[G], __m256i (&b)[G],
+                                           std::index_sequence<R...>) {
     ((Round<G>(t, a, b, key[kRoundKeyOrder[2 * R]]),
       Round<G>(t, b, a, key[kRoundKeyOrder[2 * R + 1]])),
      ...);
@@ -75,7 +74,8 @@ inline void Rounds(const Tables& t, const __m256i (&key)[8], __m256i (&a)[G], __
 
 // As avx512::Encrypt: a = N1, b = N2 in; a = output word 0, b = output word 1 out.
 template <int G>
-inline void Encrypt(const Tables& t, const __m256i (&key)[8], __m256i (&a)[G], __m256i (&b)[G]) {
+[[gnu::target("avx2")]] inline void Encrypt(const Tables& t, const __m256i (&key)[8],
+                                            __m256i (&a)[G], __m256i (&b)[G]) {
     Rounds<G>(t, key, a, b, std::make_index_sequence<16>{});
     for (int g = 0; g < G; ++g) {
         const __m256i word0 = b[g];
@@ -84,13 +84,13 @@ inline void Encrypt(const Tables& t, const __m256i (&key)[8], __m256i (&a)[G], _
     }
 }
 
-inline void BroadcastKey(const uint32_t key[8], __m256i (&out)[8]) {
+[[gnu::target("avx2")]] inline void BroadcastKey(const uint32_t key[8], __m256i (&out)[8]) {
     for (int j = 0; j < 8; ++j)
         out[j] = _mm256_set1_epi32(static_cast<int>(key[j]));
 }
 
 // 8 blocks (64 bytes) as N1 and N2 words, and back.
-inline void LoadBlocks(const uint8_t* in, __m256i& n1, __m256i& n2) {
+[[gnu::target("avx2")]] inline void LoadBlocks(const uint8_t* in, __m256i& n1, __m256i& n2) {
     const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i lo = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), order);
@@ -100,7 +100,7 @@ inline void LoadBlocks(const uint8_t* in, __m256i& n1, __m256i& n2) {
     n2 = _mm256_permute2x128_si256(lo, hi, 0x31);
 }
 
-inline void StoreBlocks(uint8_t* out, __m256i word0, __m256i word1) {
+[[gnu::target("avx2")]] inline void StoreBlocks(uint8_t* out, __m256i word0, __m256i word1) {
     const __m256i lo = _mm256_unpacklo_epi32(word0, word1);  // blocks 0, 1 | 4, 5
     const __m256i hi = _mm256_unpackhi_epi32(word0, word1);  // blocks 2, 3 | 6, 7
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
@@ -110,8 +110,10 @@ inline void StoreBlocks(uint8_t* out, __m256i word0, __m256i word1) {
 
 // Inlined at both calls in EncryptBlocks: GCC would otherwise keep one copy out of line for
 // the two, a fifth slower.
-[[gnu::always_inline]] inline void EncryptBatch(const Tables& t, const __m256i (&key)[8],
-                                                const uint8_t* in, uint8_t* out) {
+[[gnu::always_inline, gnu::target("avx2")]] inline void EncryptBatch(const Tables& t,
+                                                                     const __m256i (&key)[8],
+                                                                     const uint8_t* in,
+                                                                     uint8_t* out) {
     __m256i a[kGroups], b[kGroups];
     for (int g = 0; g < kGroups; ++g)
         LoadBlocks(in + 64 * g, a[g], b[g]);
@@ -120,7 +122,8 @@ inline void StoreBlocks(uint8_t* out, __m256i word0, __m256i word1) {
         StoreBlocks(out + 64 * g, a[g], b[g]);
 }
 
-void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::size_t count) {
+[[gnu::target("avx2")]] void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out,
+                                           std::size_t count) {
     const Tables t = LoadTables();
     __m256i k[8];
     BroadcastKey(key, k);
@@ -137,8 +140,9 @@ void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::
 // 16 chains in two registers, so that one's rounds fill the other's latency. The plain blocks
 // go into registers without a trip through memory: a vector load of words just stored one by
 // one would wait for those stores, on the chain of the rounds.
-void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::size_t strides[],
-                    std::size_t steps, uint32_t gamma1[], uint32_t gamma2[]) {
+[[gnu::target("avx2")]] void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[],
+                                            const std::size_t strides[], std::size_t steps,
+                                            uint32_t gamma1[], uint32_t gamma2[]) {
     const Tables t = LoadTables();
     __m256i k[8];
     BroadcastKey(key, k);
@@ -184,7 +188,8 @@ void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::s
     }
 }
 
-void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) {
+[[gnu::target("avx2")]] void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4],
+                                         uint32_t n2[4]) {
     const Tables t = LoadTables();
     __m256i k[8];
     for (int j = 0; j < 8; ++j)
@@ -200,8 +205,6 @@ void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) 
 }  // namespace
 
 }  // namespace kestrin::lanes
-
-#pragma GCC pop_options
 
 namespace kestrin::lanes {
 

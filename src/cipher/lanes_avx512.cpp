@@ -7,9 +7,6 @@
 #include "cipher/block_cipher.h"
 #include "cipher/lane_kernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi,avx512vl")
-
 namespace kestrin::lanes {
 
 namespace {
@@ -21,7 +18,10 @@ constexpr int kGroups = 2;
 constexpr std::size_t kBatch = 16 * kGroups;  // blocks per pass of EncryptBlocks
 
 // 16 blocks held 8 and 8 in `lo` and `hi` as their N1 and N2 words.
-inline void SplitWords(__m512i lo, __m512i hi, __m512i& n1, __m512i& n2) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void SplitWords(__m512i lo,
+                                                                               __m512i hi,
+                                                                               __m512i& n1,
+                                                                               __m512i& n2) {
     const __m512i even =
         _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odd =
@@ -31,11 +31,15 @@ inline void SplitWords(__m512i lo, __m512i hi, __m512i& n1, __m512i& n2) {
 }
 
 // 16 blocks at `in` (128 bytes) as their N1 and N2 words.
-inline void LoadBlocks(const uint8_t* in, __m512i& n1, __m512i& n2) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void LoadBlocks(const uint8_t* in,
+                                                                               __m512i& n1,
+                                                                               __m512i& n2) {
     SplitWords(_mm512_loadu_si512(in), _mm512_loadu_si512(in + 64), n1, n2);
 }
 
-inline void StoreBlocks(uint8_t* out, __m512i word0, __m512i word1) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void StoreBlocks(uint8_t* out,
+                                                                                __m512i word0,
+                                                                                __m512i word1) {
     const __m512i first = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
     const __m512i second =
         _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
@@ -43,8 +47,8 @@ inline void StoreBlocks(uint8_t* out, __m512i word0, __m512i word1) {
     _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi32(word0, second, word1));
 }
 
-inline void EncryptBatch(const Tables& t, const __m512i (&key)[8], const uint8_t* in,
-                         uint8_t* out) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] inline void EncryptBatch(
+    const Tables& t, const __m512i (&key)[8], const uint8_t* in, uint8_t* out) {
     __m512i a[kGroups], b[kGroups];
     for (int g = 0; g < kGroups; ++g)
         LoadBlocks(in + 128 * g, a[g], b[g]);
@@ -53,7 +57,10 @@ inline void EncryptBatch(const Tables& t, const __m512i (&key)[8], const uint8_t
         StoreBlocks(out + 128 * g, a[g], b[g]);
 }
 
-void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::size_t count) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] void EncryptBlocks(const uint32_t key[8],
+                                                                           const uint8_t* in,
+                                                                           uint8_t* out,
+                                                                           std::size_t count) {
     const Tables t = avx512::LoadTables();
     __m512i k[8];
     avx512::BroadcastKey(key, k);
@@ -67,8 +74,9 @@ void EncryptBlocks(const uint32_t key[8], const uint8_t* in, uint8_t* out, std::
     rest.CopyOut(out + 8 * done);
 }
 
-void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::size_t strides[],
-                    std::size_t steps, uint32_t gamma1[], uint32_t gamma2[]) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] void CfbEncodeLanes(
+    const uint32_t key[8], uint8_t* const blocks[], const std::size_t strides[], std::size_t steps,
+    uint32_t gamma1[], uint32_t gamma2[]) {
     const Tables t = avx512::LoadTables();
     __m512i k[8];
     avx512::BroadcastKey(key, k);
@@ -105,7 +113,8 @@ void CfbEncodeLanes(const uint32_t key[8], uint8_t* const blocks[], const std::s
     _mm512_storeu_si512(gamma2, g2[0]);
 }
 
-void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vl")]] void EncryptFour(
+    const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) {
     const Tables t = avx512::LoadTables();
     __m512i k[8];
     for (int j = 0; j < 8; ++j)
@@ -121,8 +130,6 @@ void EncryptFour(const uint32_t keyWords[8][4], uint32_t n1[4], uint32_t n2[4]) 
 }  // namespace
 
 }  // namespace kestrin::lanes
-
-#pragma GCC pop_options
 
 namespace kestrin::lanes {
 

@@ -13,7 +13,7 @@ constexpr std::string_view kUsage =
     "Usage: kestrin-cli encode [--password-file FILE] [OPTION]... PATH...\n"
     "  or:  kestrin-cli decode [--password-file FILE] [OPTION]... PATH...\n"
     "  or:  kestrin-cli checksum [OPTION]... PATH...\n"
-    "  or:  kestrin-cli checksum --check LIST [OPTION]...\n"
+    "  or:  kestrin-cli checksum --check [OPTION]... [LIST]...\n"
     "  or:  kestrin-cli --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -43,8 +43,8 @@ constexpr std::string_view kHelp =
     "      --tag             print BSD-style lines: GOST94 (PATH) = HEX\n"
     "  -z, --zero            end each line with NUL, not newline, and do not\n"
     "                        escape names\n"
-    "  -c, --check=LIST      check the files listed in LIST (\"-\": standard input),\n"
-    "                        in any form that checksum prints\n"
+    "  -c, --check           check the files listed in each LIST (none or \"-\":\n"
+    "                        standard input), in any form that checksum prints\n"
     "\n"
     "The next four options are useful only with --check:\n"
     "      --ignore-missing  do not fail or report status for missing files\n"
@@ -74,12 +74,16 @@ constexpr std::string_view kHelp =
     "bytes first to last, the default form reversed two digits at a time; --bytes\n"
     "writes that order, to compare with them.\n"
     "\n"
-    "Errors read \"kestrin-cli: PATH: what failed: reason\". Exit status: 0 when\n"
-    "every path succeeded, 1 when any failed, 2 for a usage error, 128 + N when\n"
-    "signal N stopped the run.\n"
+    "Errors read \"kestrin-cli: PATH: what failed: reason\".\n"
+    "\n"
+    "Exit status:\n"
+    " 0      if every path succeeded,\n"
+    " 1      if any failed,\n"
+    " 2      if the command line was wrong,\n"
+    " 128+N  if signal N stopped the run.\n"
     "\n"
     "Report problems as the README's \"Reporting problems\" says.\n"
-    "Full documentation: man kestrin-cli and /usr/share/doc/kestrin/README.md\n";
+    "Full documentation: man kestrin-cli and /usr/share/doc/kestrin-cli/README.md\n";
 
 constexpr std::string_view kVersionTail = kVersionNotice;
 
@@ -119,7 +123,7 @@ constexpr OptionRule kOptions[] = {
     {"--tag",            0,   OptionId::Tag,           false, false, false, true},
     {"--bytes",          0,   OptionId::Bytes,         false, false, false, true},
     {"--zero",           'z', OptionId::Zero,          false, false, false, true},
-    {"--check",          'c', OptionId::Check,         true,  false, false, true},
+    {"--check",          'c', OptionId::Check,         false, false, false, true},
     {"--ignore-missing", 0,   OptionId::IgnoreMissing, false, false, false, true},
     {"--status",         0,   OptionId::Status,        false, false, false, true},
     {"--strict",         0,   OptionId::Strict,        false, false, false, true},
@@ -229,7 +233,10 @@ void Take(const OptionRule& rule, std::string value, Arguments& args) {
             args.passwordFile = std::move(value);
             break;
         case OptionId::Check:
-            args.checkList = std::move(value);
+            args.check = true;
+            // The older "--check=LIST" names a list where it stands.
+            if (!value.empty())
+                args.paths.push_back(std::move(value));
             break;
         case OptionId::Force:
             args.force = true;
@@ -277,9 +284,9 @@ void Take(const OptionRule& rule, std::string value, Arguments& args) {
 
 // The problem, if any, of a whole command line whose every word was read.
 std::optional<std::string> Inconsistency(const Arguments& args) {
-    if (args.checkList) {
-        if (!args.paths.empty() || args.groups)
-            return Tr("--check takes a LIST and no PATH or --groups");
+    if (args.check) {
+        if (args.groups)
+            return Tr("the --groups option is meaningless when verifying checksums");
         if (args.tag)
             return Tr("the --tag option is meaningless when verifying checksums");
         if (args.zero)
@@ -360,6 +367,11 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
                     value = words[++i];
                 else
                     return UsageProblem(Fill(Tr("option %s needs a value"), {Quoted(rule->name)}));
+            } else if (equals != std::string_view::npos && rule->id == OptionId::Check) {
+                value = word.substr(equals + 1);
+                if (value.empty())
+                    return UsageProblem(
+                        Fill(Tr("option %s needs a LIST after ="), {Quoted(rule->name)}));
             } else if (equals != std::string_view::npos) {
                 return UsageProblem(Fill(Tr("option %s takes no value"), {Quoted(rule->name)}));
             }
@@ -389,6 +401,8 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
     }
     if (auto problem = Inconsistency(args))
         return UsageProblem(std::move(*problem));
+    if (args.check && args.paths.empty())
+        args.paths.emplace_back("-");
     return parsed;
 }
 
@@ -402,7 +416,7 @@ void WriteVersion(std::ostream& out) {
 
 int WriteUsageError(std::ostream& err, std::string_view problem) {
     err << kProgram << ": " << problem << '\n'
-        << Tr(kUsage) << Tr("Try 'kestrin-cli --help' for more.\n");
+        << Fill(Tr("Try '%s --help' for more information.\n"), {kProgram});
     return 2;
 }
 

@@ -26,9 +26,9 @@ enum class ProgressMode { Auto, On, Off };
 // A command line that names work to do.
 struct Arguments {
     RunCommand command = RunCommand::Encode;
-    std::vector<std::string> paths;              // as given, in order; none with checkList
+    std::vector<std::string> paths;              // as given, in order; with check, the lists
     std::optional<std::string> passwordFile;     // Encode, Decode: "--password-file"
-    std::optional<std::string> checkList;        // Checksum: "--check"
+    bool check = false;                          // Checksum: "--check"
     bool force = false;                          // Encode, Decode: "--force"
     bool inPlace = false;                        // Decode: "--in-place"
     bool groups = false;                         // Checksum: "--groups"
@@ -55,22 +55,23 @@ struct Parsed {
 //   encode [--password-file FILE] [--force] [--progress] [--quiet] PATH...
 //   decode [--password-file FILE] [--force] [--in-place] [--progress] [--quiet] PATH...
 //   checksum [--groups | --tag] [--bytes] [--zero] [--progress] [--quiet] PATH...
-//   checksum --check LIST [--bytes] [--quiet | --status | --warn] [--strict]
-//            [--ignore-missing] [--progress]
+//   checksum --check [--bytes] [--quiet | --status | --warn] [--strict]
+//            [--ignore-missing] [--progress] [LIST]...
 //   --help | -h | --version
 // The command comes first; options and paths may then mix in any order, under getopt_long's
 // rules: a long option may be shortened to any prefix that names it alone ("--pass" for
 // "--password-file", not "--p", which "--progress" shares); its value is the next word or
-// follows "=" in the same word, and is taken verbatim. The short options -c (--check LIST),
-// -q (--quiet), -w (--warn), -z (--zero) and -h (--help) may be joined in one word ("-qz"),
-// a value of -c following in the same word or the next. "--" ends the options; "-" and the
+// follows "=" in the same word, and is taken verbatim. The short options -c (--check),
+// -q (--quiet), -w (--warn), -z (--zero) and -h (--help) may be joined in one word ("-qz").
+// With --check the paths are the lists to check, standard input ("-") when there is none;
+// "--check=LIST" also names a list, where it stands. "--" ends the options; "-" and the
 // empty word are paths. "--help", "-h" or "--version" in the command's place or among the
 // options answers at once, unless a problem came first. An option given again takes its
 // last value; of "--quiet", "--status" and "--warn" the last decides what --check reports,
 // and of "--progress", "--quiet" and "--status" the last decides the progress line.
 // Usage errors: no command, an unknown command or option, an ambiguous abbreviation, an
 // option of another command, a missing value, a value given to a switch, no PATH; "--check"
-// with a PATH, "--groups", "--tag" or "--zero"; "--status", "--warn", "--strict" or
+// with "--groups", "--tag" or "--zero"; "--status", "--warn", "--strict" or
 // "--ignore-missing" without "--check"; "--groups" with "--tag" or "--bytes".
 [[nodiscard]] Parsed ParseArguments(std::span<const std::string_view> words);
 
@@ -81,8 +82,8 @@ void WriteHelp(std::ostream& out);
 // Writes the version, copyright and licence lines: "kestrin-cli (Kestrin) VERSION", ...
 void WriteVersion(std::ostream& out);
 
-// Writes "kestrin-cli: PROBLEM", the usage and a pointer to --help, and returns the exit
-// status of a usage error, 2.
+// Writes "kestrin-cli: PROBLEM" and the line pointing at --help, and returns the exit status
+// of a usage error, 2.
 [[nodiscard]] int WriteUsageError(std::ostream& err, std::string_view problem);
 
 }  // namespace kestrin

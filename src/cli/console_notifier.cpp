@@ -1,51 +1,22 @@
 #include "cli/console_notifier.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <filesystem>
 
 #include "cli/arguments.h"
+#include "cli/password_input.h"
 #include "cli/progress_line.h"
 #include "cli/translation.h"
+#include "platform/files.h"
 
 namespace kestrin {
 
 namespace {
-
-bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7f;
-}
-
-bool NeedsQuotes(std::string_view name) {
-    if (name.empty())
-        return true;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x80 && !std::isalnum(u) &&
-            std::string_view("_-+,./%=@").find(c) == std::string_view::npos)
-            return true;
-    }
-    return false;
-}
-
-std::string ControlEscape(unsigned char c) {
-    switch (c) {
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\t':
-            return "\\t";
-        default:
-            break;
-    }
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02x", c);
-    return hex;
-}
 
 // What an operation's failure of `kind` says after the file's name; nothing for the
 // refusals, which keep the text of their message.
@@ -107,39 +78,12 @@ std::string ErrorLine(const std::string_view* name, std::string_view what, int e
     line += what;
     if (error != 0) {
         line += ": ";
-        line += std::strerror(error);
+        line += Tr(ErrorText(error));
     }
     return line;
 }
 
 }  // namespace
-
-std::string QuotedName(std::string_view name) {
-    if (!NeedsQuotes(name))
-        return std::string(name);
-    std::string quoted;
-    bool open = false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (IsControl(u)) {
-            if (open)
-                quoted += '\'';
-            open = false;
-            quoted += "$'" + ControlEscape(u) + "'";
-            continue;
-        }
-        if (!open)
-            quoted += '\'';
-        open = true;
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    if (open)
-        quoted += '\'';
-    return quoted.empty() ? "''" : quoted;
-}
 
 void ConsoleNotifier::warning(std::string_view /*caption*/, std::string_view text) {
     m_anyFailure = true;
@@ -152,13 +96,18 @@ void ConsoleNotifier::information(std::string_view /*caption*/, std::string_view
 
 void ConsoleNotifier::failure(const Failure& failure) {
     m_anyFailure = true;
-    // The command line's own failures carry its words; the core's are worded by their kind.
-    const std::string_view what =
-        failure.caption == kProgram ? std::string_view{} : WhatFailed(failure.kind);
+    const std::string_view what = WhatFailed(failure.kind);
     std::string_view name = failure.FailedFile();
     const bool named = !name.empty() || m_subject.has_value();
     if (name.empty() && m_subject)
         name = *m_subject;
+    // A folder where the output would go is no output that --force could replace.
+    std::error_code ignored;
+    if (failure.kind == FailureKind::OutputExists &&
+        std::filesystem::is_directory(std::filesystem::path(name), ignored)) {
+        Write(ErrorLine(&name, WhatFailed(FailureKind::Create), EISDIR));
+        return;
+    }
     std::string line =
         ErrorLine(named ? &name : nullptr,
                   what.empty() ? AsMiddle(failure.message) : std::string(what), failure.error);
@@ -167,6 +116,27 @@ void ConsoleNotifier::failure(const Failure& failure) {
         line += Tr(failure.note);
     }
     Write(line);
+}
+
+void ConsoleNotifier::NoPasswordFrom(NoPassword why, std::string_view source, int error) {
+    m_anyFailure = true;
+    std::string what;
+    switch (why) {
+        case NoPassword::Unopened:
+            what = Tr("cannot open the password file");
+            break;
+        case NoPassword::Unreadable:
+            what = Tr("cannot read the password");
+            break;
+        case NoPassword::Empty:
+            what = Tr("no password could be read");
+            break;
+        case NoPassword::LineTooLong:
+            what = Fill(Tr("line longer than %s bytes, not read further"),
+                        {std::to_string(kMaxPasswordLine)});
+            break;
+    }
+    Write(ErrorLine(source.empty() ? nullptr : &source, what, error));
 }
 
 void ConsoleNotifier::Error(std::string_view name, std::string_view what, int error) {

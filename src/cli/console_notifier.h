@@ -5,17 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "cli/password.h"
+#include "cli/quoted_name.h"
 #include "platform/notifier.h"
 
 namespace kestrin {
 
 class ProgressLine;
 
-// `name` as an error line shows it, quoted as GNU tools quote file names in messages: as it
-// is when it holds only letters, digits, bytes above 127 and "_-+,./%=@"; else between single
-// quotes (a quote inside as '\''), each control character as $'\n', $'\t', $'\x01'... between
-// quoted runs; the empty name as ''.
-[[nodiscard]] std::string QuotedName(std::string_view name);
+// Standard input ("-" among the paths), as messages name it.
+inline constexpr std::string_view kStandardInput = "standard input";
 
 // The command line's Notifier and the one writer of its messages, on `err` (standard error
 // in kestrin-cli), one line each:
@@ -24,7 +23,7 @@ class ProgressLine;
 // NAME is quoted as QuotedName says; REASON is the system's text for the errno, left out when
 // there is none. Errors and warnings are remembered as failures; information and Say are not.
 // While a progress line is shown on the same stream, each message is written above it.
-class ConsoleNotifier final : public Notifier {
+class ConsoleNotifier final : public PasswordNotifier {
 public:
     explicit ConsoleNotifier(std::ostream& err) : m_err(err) {}
 
@@ -33,10 +32,13 @@ public:
     void information(std::string_view caption, std::string_view text) override;
     // "kestrin-cli: FILE: what failed: reason", FILE the file the system failed on (the copy
     // that could not be written, not its source). WHAT is worded by the failure's kind
-    // ("cannot open", "cannot write", ...), a refusal's with the option that lifts it; a
-    // failure under the caption "kestrin-cli" is the command line's own and keeps its message
-    // (a trailing ": " dropped). The note, if any, follows as a sentence.
+    // ("cannot open", "cannot write", ...), a refusal's with the option that lifts it. The
+    // note, if any, follows as a sentence.
     void failure(const Failure& failure) override;
+    // "kestrin-cli: SOURCE: WHY: reason" (without SOURCE for the terminal): "cannot open the
+    // password file", "cannot read the password", "no password could be read", "line longer
+    // than 1024 bytes, not read further".
+    void NoPasswordFrom(NoPassword why, std::string_view source, int error) override;
 
     // "kestrin-cli: NAME: WHAT: strerror(error)", without the reason when error is 0.
     void Error(std::string_view name, std::string_view what, int error = 0);

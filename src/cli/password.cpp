@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/arguments.h"
+#include "cli/console_notifier.h"
 #include "cli/password_input.h"
 #include "cli/translation.h"
 #include "codepage/code_page.h"
@@ -11,14 +11,6 @@
 namespace kestrin {
 
 namespace {
-
-// The names of the password's sources that are not files, as messages show them.
-constexpr std::string_view kStandardInput = "standard input";
-
-// The command line's own reports of a source that gave no password; the source follows.
-constexpr std::string_view kCannotOpenText = "cannot open the password file: ";
-constexpr std::string_view kCannotReadText = "cannot read the password: ";
-constexpr std::string_view kNoPasswordText = "no password could be read: ";
 
 // A line longer than this holds more than 32 characters, whatever their UTF-8 forms.
 constexpr std::size_t kLongestPasswordText = 4 * kMaxPasswordLength;
@@ -40,27 +32,22 @@ bool ToCp1251(const std::string& typed, std::string& password, std::string_view*
 }
 
 // Reports why `line`, read from `source` ("" for the terminal), holds no password.
-void ReportNoLine(const PasswordLine& line, std::string_view source, Notifier& notifier) {
-    const bool opened = line.result != LineResult::Unopened;
-    const std::string tooLong = Fill(Tr("line longer than %s bytes, not read further: "),
-                                     {std::to_string(kMaxPasswordLine)});
-    Failure failure{.kind = opened ? FailureKind::Read : FailureKind::Open,
-                    .caption = kProgram,
-                    .message = Tr(opened ? kCannotReadText : kCannotOpenText),
-                    .path = source,
-                    .error = line.error};
-    if (line.result == LineResult::NoInput)
-        failure.message = Tr(kNoPasswordText);
+void ReportNoLine(const PasswordLine& line, std::string_view source, PasswordNotifier& notifier) {
+    NoPassword why = NoPassword::Unreadable;
+    if (line.result == LineResult::Unopened)
+        why = NoPassword::Unopened;
+    else if (line.result == LineResult::NoInput)
+        why = NoPassword::Empty;
     else if (line.result == LineResult::TooLong)
-        failure.message = tooLong;
-    notifier.failure(failure);
+        why = NoPassword::LineTooLong;
+    notifier.NoPasswordFrom(why, source, line.error);
 }
 
 }  // namespace
 
 bool TakePassword(Command command, const std::optional<std::string>& passwordFile,
-                  const File& terminal, std::istream& in, Notifier& notifier,
-                  std::string& password) {
+                  const File& terminal, std::istream& in, PasswordNotifier& notifier,
+                  std::string& password, int inDescriptor) {
     const CommandTexts& texts = TextsOf(command);
     std::string typed;
     const WipeOnExit wipeTyped(typed);
@@ -72,7 +59,9 @@ bool TakePassword(Command command, const std::optional<std::string>& passwordFil
     const bool askTwice = command == Command::Encode && !passwordFile;
     if (passwordFile) {
         const bool fromInput = *passwordFile == "-";
-        line = fromInput ? ReadPasswordLine(in, typed) : ReadPasswordFile(*passwordFile, typed);
+        line = !fromInput          ? ReadPasswordFile(*passwordFile, typed)
+               : inDescriptor >= 0 ? ReadPasswordDescriptor(inDescriptor, typed)
+                                   : ReadPasswordLine(in, typed);
         if (line.result != LineResult::Line) {
             ReportNoLine(line, fromInput ? Tr(kStandardInput) : std::string_view(*passwordFile),
                          notifier);

@@ -1,6 +1,8 @@
 #include "cli/password_input.h"
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -247,17 +250,41 @@ bool TakeTyped(int fd, LineEditor& editor, PasswordLine& result) {
     }
 }
 
+// `line`, typed in the character set of the locale's LC_CTYPE, as UTF-8 in place: a KOI8-R or
+// CP1251 terminal gives the same text as a UTF-8 one. UTF-8 stays as it is, and so does ASCII
+// (the C locale's), which is read as UTF-8. Every copy is wiped; a line the character set
+// cannot read is left as typed, for the UTF-8 check to refuse.
+void TerminalTextToUtf8(std::string& line) {
+    const std::string_view codeset = ::nl_langinfo(CODESET);
+    if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || line.empty())
+        return;
+    const iconv_t converter = ::iconv_open("UTF-8", codeset.data());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return;
+    // Four bytes of UTF-8 are the most that one character of any charset needs.
+    std::string converted(4 * line.size(), '\0');
+    char* in = line.data();
+    std::size_t inLeft = line.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    const bool done =
+        ::iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+        ::iconv(converter, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+    ::iconv_close(converter);
+    if (done) {
+        const std::size_t length = converted.size() - outLeft;
+        Wipe(line);
+        line.reserve(std::max(length, kMaxPasswordLine + 1));
+        line.assign(converted.data(), length);
+    }
+    Wipe(converted);
+}
+
 void WriteText(const File& terminal, const char* text) {
     (void)WriteFull(terminal, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
 }  // namespace
-
-void Wipe(std::string& text) {
-    text.resize(text.capacity());
-    ::explicit_bzero(text.data(), text.size());
-    text.clear();
-}
 
 PasswordLine ReadPasswordLine(std::istream& stream, std::string& line) {
     Wipe(line);
@@ -278,6 +305,10 @@ PasswordLine ReadPasswordLine(std::istream& stream, std::string& line) {
         return {LineResult::TooLong, 0};
     }
     return EndLine(line, length);
+}
+
+PasswordLine ReadPasswordDescriptor(int fd, std::string& line) {
+    return ReadDescriptorLine(fd, line);
 }
 
 PasswordLine ReadPasswordFile(const std::string& path, std::string& line) {
@@ -351,6 +382,8 @@ PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string
     WriteText(terminal, "\n");
     if (result.result != LineResult::Line)
         Wipe(line);
+    else
+        TerminalTextToUtf8(line);
     return result;
 }
 

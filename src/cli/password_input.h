@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace kestrin {
 
@@ -11,21 +12,6 @@ namespace kestrin {
 // bytes each in UTF-8) is far shorter; a source whose first line runs past this is not read
 // further, so that a file that never ends a line (/dev/zero) stops the run at once.
 inline constexpr std::size_t kMaxPasswordLine = 1024;
-
-// Overwrites the whole storage of `text` with zeros, in a way the compiler keeps, and empties it.
-void Wipe(std::string& text);
-
-// Wipes the string it watches when it goes out of scope.
-class WipeOnExit {
-public:
-    explicit WipeOnExit(std::string& text) : m_text(text) {}
-    ~WipeOnExit() { Wipe(m_text); }
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-private:
-    std::string& m_text;
-};
 
 enum class LineResult {
     Line,      // a line, without its line end ("\n" or "\r\n"); the last one may lack it
@@ -46,6 +32,10 @@ struct PasswordLine {
 // kMaxPasswordLine + 1 bytes past what the stream buffers.
 PasswordLine ReadPasswordLine(std::istream& stream, std::string& line);
 
+// The first line read from the open descriptor `fd` (standard input), in blocks straight into
+// `line`'s storage: nothing of it stays in another buffer.
+PasswordLine ReadPasswordDescriptor(int fd, std::string& line);
+
 // The first line of the file at `path` (any readable file, a pipe included), read in blocks.
 // Unopened when it cannot be opened.
 PasswordLine ReadPasswordFile(const std::string& path, std::string& line);
@@ -62,7 +52,9 @@ PasswordLine ReadPasswordFile(const std::string& path, std::string& line);
 // quit, hang-up or termination signal meanwhile restores the modes before it takes effect.
 // A stop from the terminal (Ctrl-Z; reading or setting modes from the background) restores
 // the modes, stops the process, and on its continuing in the foreground turns echo off again
-// and repeats the prompt, keeping what was typed before the stop.
+// and repeats the prompt, keeping what was typed before the stop. The line is typed in the
+// character set of the locale's LC_CTYPE (ASCII, as under the C locale, taken as UTF-8) and
+// comes back as UTF-8.
 PasswordLine AskOnTerminal(const File& terminal, const char* prompt, std::string& line);
 
 }  // namespace kestrin

@@ -26,13 +26,17 @@ std::size_t ColumnsOf(int fd) {
     return kDefaultColumns;
 }
 
-// The length of a regular file; 0 for anything else that can be named, -1 when it is not
-// known beforehand.
+// The length of a regular file (an estimate: it is read to its end); 0 for anything else that
+// can be named, -1 when it is not known beforehand.
 int64_t LengthOf(const std::string& path, bool dashIsInput) {
     if (dashIsInput && path == "-")
         return -1;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    const auto status = std::filesystem::status(path, error);
+    // A FIFO or a device is read until it ends.
+    if (std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status))
+        return -1;
+    if (!std::filesystem::is_regular_file(status))
         return 0;
     const auto length = std::filesystem::file_size(path, error);
     return error ? 0 : static_cast<int64_t>(length);
@@ -59,11 +63,14 @@ std::string Duration(double seconds) {
 }  // namespace
 
 ProgressLine::ProgressLine(std::ostream& err, int errDescriptor, ProgressMode mode,
-                           const std::vector<std::string>& paths, bool dashIsInput)
-    : m_err(err),
+                           const std::vector<std::string>& paths, bool dashIsInput,
+                           const Progress* stop)
+    : m_stop(stop),
+      m_err(err),
       m_errDescriptor(errDescriptor),
       m_enabled(mode == ProgressMode::On ||
                 (mode == ProgressMode::Auto && errDescriptor >= 0 && ::isatty(errDescriptor) == 1)),
+      m_dashIsInput(dashIsInput),
       m_start(Clock::now()) {
     // A line that is never drawn needs no lengths: a run to a pipe asks the system nothing more.
     for (const std::string& path : paths) {
@@ -113,6 +120,16 @@ void ProgressLine::TrackAll() {
     Reset(kEveryFile);
 }
 
+void ProgressLine::TrackNext(const std::string& path) {
+    const std::lock_guard lock(m_mutex);
+    m_names.assign(1, path);
+    m_lengths.assign(1, m_enabled ? LengthOf(path, m_dashIsInput) : 0);
+    m_before.assign(1, 0);
+    m_total = static_cast<uint64_t>(std::max<int64_t>(m_lengths.back(), 0));
+    ++m_nextOrdinal;
+    Reset(0);
+}
+
 void ProgressLine::Reset(std::size_t index) {
     m_index = index;
     m_done.store(index == kEveryFile || index >= m_before.size() ? 0 : m_before[index]);
@@ -157,7 +174,9 @@ std::string ProgressLine::Text(Clock::time_point now) const {
     const double rate = seconds > 0 ? static_cast<double>(m_advanced.load()) / seconds : 0;
 
     std::string head =
-        Fill(Tr("file %s of %s"), {std::to_string(index + 1), std::to_string(m_names.size())}) +
+        (m_nextOrdinal > 0 ? Fill(Tr("file %s"), {std::to_string(m_nextOrdinal)})
+                           : Fill(Tr("file %s of %s"),
+                                  {std::to_string(index + 1), std::to_string(m_names.size())})) +
         "  ";
     std::string tail = "  ";
     const bool known = m_index == kEveryFile || m_lengths[index] >= 0;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "platform/signals.h"
+#include "platform/progress.h"
 
 namespace kestrin {
 
@@ -24,20 +24,23 @@ namespace kestrin {
 // terminal's, else 80 columns; a long name is shortened from its left.
 //
 // It is the run's Progress: Advance may be called from several threads at once (hashing
-// threads), and stop requests are those of StopOnSignals, which it holds for its lifetime.
+// threads), and stop requests are those of `stop` (the run's StopOnSignals), when given.
 // Whatever else the run writes on the line's terminal goes through WriteAbove, so that the
 // line never stands in the way of standard output or of a message.
 class ProgressLine final : public Progress {
 public:
     // `paths` are the run's files, in order; with `dashIsInput`, "-" is standard input.
     ProgressLine(std::ostream& err, int errDescriptor, ProgressMode mode,
-                 const std::vector<std::string>& paths, bool dashIsInput);
+                 const std::vector<std::string>& paths, bool dashIsInput,
+                 const Progress* stop = nullptr);
     ~ProgressLine() override;
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void Advance(uint64_t bytes) override;
-    [[nodiscard]] bool StopRequested() const override { return m_stop.StopRequested(); }
+    [[nodiscard]] bool StopRequested() const override {
+        return m_stop != nullptr && m_stop->StopRequested();
+    }
 
     // From now on the work is file `index` alone: the bytes of the files before it count as
     // done (whether they were or failed), and the line names it.
@@ -45,6 +48,11 @@ public:
     // From now on the work is every file, several at a time, from none done: the line names
     // the file that the bytes done so far reach into, taking the files in order.
     void TrackAll();
+    // For a run whose files come one at a time, their number not known beforehand (a checksum
+    // list checked as it is read): from now on the work is `path` alone, the next file of the
+    // run, and the line counts files without a total ("file 7  NAME ..."). Only the file in
+    // work is kept.
+    void TrackNext(const std::string& path);
 
     // Writes `text` (and flushes `stream`) with the line cleared first; it comes back at its
     // next update.
@@ -61,7 +69,7 @@ private:
     [[nodiscard]] std::string Text(Clock::time_point now) const;
     void ClearLocked();
 
-    StopOnSignals m_stop;
+    const Progress* m_stop;
     std::ostream& m_err;
     int m_errDescriptor;
     bool m_enabled;
@@ -69,6 +77,8 @@ private:
     std::vector<int64_t> m_lengths;  // -1: not known
     std::vector<uint64_t> m_before;  // the known bytes of the files before each
     uint64_t m_total = 0;
+    bool m_dashIsInput;
+    std::size_t m_nextOrdinal = 0;  // files given by TrackNext so far; 0: the count is known
 
     Clock::time_point m_start;
     std::mutex m_mutex;            // the line and the tracking

@@ -14,7 +14,7 @@ namespace {
 int Run(const Arguments& args, const CliStreams& io) {
     if (args.command != RunCommand::Checksum)
         return RunCoding(args, io);
-    if (args.checkList)
+    if (args.check)
         return RunCheck(args, io);
     return RunChecksum(args, io);
 }

@@ -34,8 +34,10 @@ void DDX_Text(DataExchange& dx, int id, std::string& value, TextCoding coding) {
     if (edit == nullptr)
         return;
     if (dx.m_bSaveAndValidate) {
-        value = coding == TextCoding::Cp1251 ? ToCp1251(edit->text())
-                                             : QFile::encodeName(edit->text()).toStdString();
+        if (coding == TextCoding::Cp1251)
+            ToCp1251(edit->text(), value);
+        else
+            value = QFile::encodeName(edit->text()).toStdString();
         return;
     }
     const QString text = coding == TextCoding::Cp1251

@@ -198,8 +198,12 @@ DialogTemplate LoadDialogTemplate(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         Malformed(path, "cannot be read");
+    return ParseDialogTemplate(file.readAll(), path);
+}
+
+DialogTemplate ParseDialogTemplate(const QByteArray& json, const QString& path) {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         Malformed(path, "is not a JSON object");
     const QJsonObject o = document.object();
@@ -212,10 +216,9 @@ DialogTemplate LoadDialogTemplate(const QString& path) {
     if (size.size() != 2)
         Malformed(path, "needs a size of width and height");
     t.size = QSize(size[0].toInt(), size[1].toInt());
-    t.fontFace = o["font"].toObject()["face"].toString();
-    t.fontPoints = o["font"].toObject()["points"].toInt(8);
+    // "font" and "exStyles" are the design's and stay in the files; the dialog takes the
+    // desktop's font (see BuildDialog) and has no use for extended styles.
     t.styles = Strings(o["styles"]);
-    t.exStyles = Strings(o["exStyles"]);
     for (const QJsonValue& value : o["controls"].toArray()) {
         const QJsonObject co = value.toObject();
         ControlTemplate c;
@@ -350,7 +353,7 @@ void ReflowControls(QDialog& dialog) {
         const QVariant geometry = child->property(kBaseGeometryProperty);
         if (!geometry.isValid())
             continue;
-        const Qt::Edges anchors = Qt::Edges::fromInt(child->property(kAnchorsProperty).toInt());
+        const Qt::Edges anchors = Qt::Edges::fromInt(child->property(kAnchorsProperty).toUInt());
         QRect rect = geometry.toRect();
         int x = rect.x(), y = rect.y(), width = rect.width(), height = rect.height();
         Follow(x, width, anchors & Qt::LeftEdge, anchors & Qt::RightEdge, grownX);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QIcon>
 #include <QRect>
@@ -36,18 +37,16 @@ struct DialogTemplate {
     QString name;
     int id = 0;
     QString caption;
-    QSize size;  // client area, dialog units
-    // The font the template names. The dialog uses the desktop's font instead (see BuildDialog).
-    QString fontFace;
-    int fontPoints = 8;
+    QSize size;          // client area, dialog units
     QStringList styles;  // "WS_THICKFRAME" makes the frame resizable
-    QStringList exStyles;
     std::vector<ControlTemplate> controls;
 };
 
 // Reads a template from a file or a Qt resource path. Throws std::runtime_error when the file
 // is missing or is not a well-formed template.
 [[nodiscard]] DialogTemplate LoadDialogTemplate(const QString& path);
+// The same from the file's bytes; `path` names the template in the error's text.
+[[nodiscard]] DialogTemplate ParseDialogTemplate(const QByteArray& json, const QString& path);
 
 // Dialog units to pixels for a font, by the rule of the Windows dialog manager: the base
 // width is the average width of the 52 Latin letters, rounded; the base height the font's

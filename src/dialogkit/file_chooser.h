@@ -22,6 +22,10 @@ public:
     // The full path, or nothing when the user cancelled. The current directory stays as it is.
     [[nodiscard]] virtual std::optional<std::string> ChooseSaveFile(
         const std::string& suggestedName) = 0;
+
+    // Runs modally and lets the user pick one existing file to read, such as a checksum list.
+    // Its full path, or nothing when the user cancelled. The current directory stays as it is.
+    [[nodiscard]] virtual std::optional<std::string> ChooseOpenFile() = 0;
 };
 
 }  // namespace kestrin

@@ -6,11 +6,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSettings>
 #include <QTreeView>
 
 namespace kestrin {
 
 namespace {
+
+// Qt's file dialog saves the folders it visited in the user's settings (QtProject.conf under
+// ~/.config). The program keeps nothing between runs, so user settings are sent where no file
+// can be made: under /dev/null, which is no folder.
+void KeepNoSettings() {
+    static const bool kept = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, "/dev/null/kestrin");
+        return true;
+    }();
+    (void)kept;
+}
 
 // The list's columns other than the name take the width of what they show: Qt's own widths
 // fit English ("13 bytes", "txt File") and cut the longer words of other languages.
@@ -26,6 +39,10 @@ void FitColumns(QFileDialog& dialog) {
 }
 
 }  // namespace
+
+QtFileChooser::QtFileChooser(QWidget* owner) : m_owner(owner) {
+    KeepNoSettings();
+}
 
 std::optional<std::vector<std::string>> QtFileChooser::ChooseFiles() {
     // The filter in Qt's own words, so that its translation names it.
@@ -52,6 +69,14 @@ std::optional<std::string> QtFileChooser::ChooseSaveFile(const std::string& sugg
     const QString suggested = QDir::current().absoluteFilePath(
         QFile::decodeName(QByteArray::fromStdString(suggestedName)));
     const QString chosen = QFileDialog::getSaveFileName(m_owner, QString(), suggested);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chosen).toStdString();
+}
+
+std::optional<std::string> QtFileChooser::ChooseOpenFile() {
+    const QString chosen =
+        QFileDialog::getOpenFileName(m_owner, QString(), QDir::currentPath(), "All Files (*)");
     if (chosen.isEmpty())
         return std::nullopt;
     return QFile::encodeName(chosen).toStdString();

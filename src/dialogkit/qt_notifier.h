@@ -12,8 +12,10 @@ namespace kestrin {
 
 // Shows each notice in a modal message box owned by `owner`: the caption, the text, a warning
 // or information icon and one OK button. Returns when the user has closed the box. Texts are
-// UTF-8 (file names on this system are UTF-8 bytes). Captions and texts are shown in the user's
-// language: a notice's text as a whole, a failure's fixed text and note apart from its path.
+// UTF-8 (file names on this system are UTF-8 bytes). A failure that the system gave a reason
+// for shows that reason, as strerror words it, under the text. Captions and texts are shown in
+// the user's language: a notice's text as a whole, a failure's fixed text and note apart from
+// its path.
 class QtNotifier : public Notifier {
 public:
     explicit QtNotifier(QWidget* owner) : m_owner(owner) {}
@@ -22,8 +24,11 @@ public:
     void failure(const Failure& failure) override;
 
     // The box itself, for the few framework messages that are not notices of an operation.
+    // `informative`, when not empty, is the box's second line. The box is wide enough for its
+    // caption, and long paths in the text wrap: the labels carry zero-width spaces where a
+    // line may break (after each "/", and inside runs of 40 characters without a blank).
     static void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
-                     const QString& text);
+                     const QString& text, const QString& informative = {});
 
     // Asks a question in a modal box owned by `owner`, with a question icon, `buttons` and
     // `details` (when not empty) behind the box's details button. Enter gives
@@ -38,5 +43,9 @@ public:
 private:
     QWidget* m_owner;
 };
+
+// The reason for `error`, the system's (an errno, as strerror words it) or the program's own
+// (see ErrorText), in the user's language; empty for 0.
+[[nodiscard]] QString SystemReason(int error);
 
 }  // namespace kestrin

@@ -31,7 +31,7 @@ ChunkPipeline::Plan ChunkPipeline::PlanFor(int64_t length, CodingDirection direc
     // smaller batches let more of them be read ahead and written back in the same memory.
     Plan plan;
     plan.batchChunks = direction == CodingDirection::Encode ? 16 : 8;
-    if (length <= static_cast<int64_t>(plan.batchChunks * kChunkSize))
+    if (length >= 0 && length <= static_cast<int64_t>(plan.batchChunks * kChunkSize))
         return plan;
     plan.workers = WorkerThreadCount();
     plan.batches = direction == CodingDirection::Encode ? 3 : 6;
@@ -40,13 +40,16 @@ ChunkPipeline::Plan ChunkPipeline::PlanFor(int64_t length, CodingDirection direc
 
 bool ChunkPipeline::Allocate(int64_t length, const Plan& plan) {
     m_slots.clear();
-    m_length = std::max<int64_t>(length, 0);
-    const auto batchBytes =
-        static_cast<int64_t>(std::max<std::size_t>(plan.batchChunks, 1) * kChunkSize);
-    m_capacity = static_cast<std::size_t>(std::min<int64_t>(m_length, batchBytes));
+    // Whole chunks, so that every batch but the last ends on a chunk's end; a file whose length
+    // was not known, or that says 0 (as those of /proc), gets one batch.
+    const std::size_t batchChunks = std::max<std::size_t>(plan.batchChunks, 1);
+    const std::size_t chunks = length <= 0 ? batchChunks
+                                           : static_cast<std::size_t>(std::min<int64_t>(
+                                                 (length + static_cast<int64_t>(kChunkSize) - 1) /
+                                                     static_cast<int64_t>(kChunkSize),
+                                                 static_cast<int64_t>(batchChunks)));
+    m_capacity = chunks * kChunkSize;
     m_workers = plan.workers;
-    if (m_length == 0)
-        return true;
     std::vector<Slot> slots(plan.workers == 0 ? 1 : std::max<std::size_t>(plan.batches, 1));
     for (Slot& slot : slots) {
         slot.data.reset(new (std::nothrow) uint8_t[m_capacity]);
@@ -57,37 +60,35 @@ bool ChunkPipeline::Allocate(int64_t length, const Plan& plan) {
     return true;
 }
 
-void ChunkPipeline::ReadInto(Slot& slot, int64_t& offset, const Reader& read) const {
-    const auto wanted = static_cast<std::size_t>(
-        std::min<int64_t>(static_cast<int64_t>(m_capacity), m_length - offset));
-    const std::size_t got = read(slot.data.get(), wanted);
-    slot.offset = offset;
+void ChunkPipeline::ReadInto(Slot& slot, const Reader& read) const {
+    bool failed = false;
+    const std::size_t got = read(slot.data.get(), m_capacity, failed);
     slot.coded = false;
-    slot.readFailed = got < wanted;
-    slot.bytes = slot.readFailed ? got / kChunkSize * kChunkSize : wanted;
-    offset += static_cast<int64_t>(slot.bytes);
+    slot.readFailed = failed;
+    slot.last = failed || got < m_capacity;
+    slot.bytes = failed ? got / kChunkSize * kChunkSize : got;
 }
 
 PipelineResult ChunkPipeline::RunHere(CodingDirection direction, const uint8_t key[32],
                                       const uint8_t startVector[8], const Reader& read,
                                       const Writer& write) {
     Slot& slot = m_slots.front();
-    for (int64_t offset = 0; offset < m_length;) {
-        ReadInto(slot, offset, read);
+    do {
+        ReadInto(slot, read);
         Code(direction, slot.data.get(), slot.bytes, key, startVector);
-        if (slot.bytes > 0 && !write(slot.offset, slot.data.get(), slot.bytes))
+        if (slot.bytes > 0 && !write(slot.data.get(), slot.bytes))
             return PipelineResult::WriteFailed;
         if (slot.readFailed)
             return PipelineResult::ReadFailed;
-    }
+    } while (!slot.last);
     return PipelineResult::Done;
 }
 
 PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[32],
                                   const uint8_t startVector[8], const Reader& read,
                                   const Writer& write) {
-    if (m_length == 0)
-        return PipelineResult::Done;
+    if (m_slots.empty())
+        return PipelineResult::ReadFailed;
     if (m_workers == 0)
         return RunHere(direction, key, startVector, read, write);
 
@@ -103,7 +104,6 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
         idle.push_back(&slot);
 
     auto reader = [&](std::stop_token stop) {
-        int64_t offset = 0;
         for (bool last = false; !last;) {
             Slot* slot;
             {
@@ -114,8 +114,8 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
                 slot = idle.front();
                 idle.pop_front();
             }
-            ReadInto(*slot, offset, read);
-            last = slot->readFailed || offset == m_length;
+            ReadInto(*slot, read);
+            last = slot->last;
             {
                 const std::lock_guard lock(mutex);
                 toCode.push_back(slot);
@@ -168,7 +168,7 @@ PipelineResult ChunkPipeline::Run(CodingDirection direction, const uint8_t key[3
                 return PipelineResult::Done;
             head = inFlight.front();
         }
-        if (head->bytes > 0 && !write(head->offset, head->data.get(), head->bytes))
+        if (head->bytes > 0 && !write(head->data.get(), head->bytes))
             return PipelineResult::WriteFailed;
         if (head->readFailed)
             return PipelineResult::ReadFailed;

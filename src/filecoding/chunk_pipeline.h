@@ -27,28 +27,30 @@ public:
         std::size_t batches = 1;  // buffers
     };
 
-    // Reads the next `size` bytes in file order; fewer only at a failure or the end.
-    using Reader = std::function<std::size_t(uint8_t* buffer, std::size_t size)>;
-    // Writes `size` bytes that belong at `offset`; called in file order. False on a failure.
-    using Writer = std::function<bool(int64_t offset, const uint8_t* buffer, std::size_t size)>;
+    // Reads the next `size` bytes in file order; fewer only at the end or a failure, which it
+    // tells by setting `failed`.
+    using Reader = std::function<std::size_t(uint8_t* buffer, std::size_t size, bool& failed)>;
+    // Writes the next `size` bytes; called in file order. False on a failure.
+    using Writer = std::function<bool(const uint8_t* buffer, std::size_t size)>;
 
     ChunkPipeline() = default;
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-    // The plan for a file of `length` bytes: one batch and no threads when it fits in one;
-    // else WorkerThreadCount() coding threads.
+    // The plan for a file of about `length` bytes (-1: not known, a stream): one batch and no
+    // threads when it fits in one; else WorkerThreadCount() coding threads.
     [[nodiscard]] static Plan PlanFor(int64_t length, CodingDirection direction);
 
-    // Reserves the buffers for coding `length` bytes by `plan`. False when memory is short;
-    // nothing is kept then.
+    // Reserves the buffers for coding about `length` bytes (-1: not known) by `plan`: whole
+    // chunks, at least one. False when memory is short; nothing is kept then.
     [[nodiscard]] bool Allocate(int64_t length, const Plan& plan);
 
-    // Codes the `length` bytes given to Allocate, each chunk as one GostCfbEncode or
-    // GostCfbDecode call from `startVector`. A read that comes up short ends the run with
-    // ReadFailed, after the whole chunks read before it are coded and written; a failed write
-    // ends it at once with WriteFailed, and nothing after it is written. Either way, every
-    // chunk before the failing one is written first, as a chunk-by-chunk loop would leave it.
+    // Codes everything the reader gives until it ends, whatever the length given to Allocate,
+    // each chunk as one GostCfbEncode or GostCfbDecode call from `startVector`. A failed read
+    // ends the run with ReadFailed, after the whole chunks read before it are coded and
+    // written; a failed write ends it at once with WriteFailed, and nothing after it is
+    // written. Either way, every chunk before the failing one is written first, as a
+    // chunk-by-chunk loop would leave it.
     [[nodiscard]] PipelineResult Run(CodingDirection direction, const uint8_t key[32],
                                      const uint8_t startVector[8], const Reader& read,
                                      const Writer& write);
@@ -56,18 +58,17 @@ public:
 private:
     struct Slot {
         std::unique_ptr<uint8_t[]> data;
-        int64_t offset = 0;
-        std::size_t bytes = 0;    // whole chunks read into data
-        bool readFailed = false;  // the read after those came up short
+        std::size_t bytes = 0;    // read into data: whole chunks unless the input ended there
+        bool last = false;        // the input ended, or failed, after these bytes
+        bool readFailed = false;  // the read after those failed
         bool coded = false;
     };
 
-    // Fills `slot` with the next batch from `offset` on, which it advances.
-    void ReadInto(Slot& slot, int64_t& offset, const Reader& read) const;
+    // Fills `slot` with the next batch.
+    void ReadInto(Slot& slot, const Reader& read) const;
     PipelineResult RunHere(CodingDirection direction, const uint8_t key[32],
                            const uint8_t startVector[8], const Reader& read, const Writer& write);
 
-    int64_t m_length = 0;
     std::size_t m_capacity = 0;
     std::size_t m_workers = 0;
     std::vector<Slot> m_slots;

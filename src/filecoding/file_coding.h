@@ -48,20 +48,26 @@ struct CodingOptions {
 enum class CodingResult {
     Done,     // coded (an empty file needs nothing)
     Failed,   // reported once through the notifier
-    Stopped,  // the progress asked to stop; nothing reported, nothing changed
+    Stopped,  // the progress asked to stop before the commit; nothing reported or changed
 };
 
 // What is on disk after any call, whatever happens to the process: an output (coded copy,
 // decoded copy, decoded file) is made without a name (O_TMPFILE, else a temporary
 // ".kestrin-XXXXXX" beside it) and gets its name only when complete, so a name holds its old
-// file or the whole new one and nothing of a failed or stopped run is left. New outputs are
-// readable and writable by their owner only; an output that replaces a file takes that file's
-// mode bits and, where the process may, its owner and group, and is on the disk before it
-// takes the name. A file that its owner marked read-only, or that this process may not write,
-// is not replaced. Lengths are 64-bit. Memory is at most 48 chunk buffers, whatever the
-// file's length (see ChunkPipeline).
+// file or the whole new one and nothing of a failed or stopped run is left. Outputs are
+// readable and writable by their owner only while they are written (new ones stay so); an output
+// that replaces a file takes that file's mode bits and, where the process may, its owner and group
+// just before it takes the name, and is on the disk before that. A file that its owner marked
+// read-only, that this process may not write, or that belongs to another user in a sticky folder
+// (neither this user's nor the folder owner's) is not replaced, in copy mode and in place alike. A
+// source is read to its end, whatever length it had at the start (files in /proc); one that changed
+// meanwhile (its length or modification time) gives no output but a Read failure with error
+// kChangedWhileRead. The progress is asked a last time just before the commit; once the commit has
+// begun, the file is finished and the result is Done. Lengths are 64-bit. Memory is at most 48
+// chunk buffers, whatever the file's length (see ChunkPipeline).
 
-// Encodes the regular file at `path` (opened exactly as given) into CodedCopyPath(path).
+// Encodes the file at `path` (opened exactly as given; a pipe, FIFO or character device is read
+// as a stream until it ends) into CodedCopyPath(path).
 // `password` (6..32 bytes of code page 1251) is lower-cased where it stands. An empty file
 // makes no copy, but replaces an existing copy with an empty one. Every failure is reported
 // once through notifier.failure(), worded as in commands.h (caption "File encoding").
@@ -72,10 +78,12 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
 // decoded into DecodedPath(path) beside it (copy mode); any other file is decoded in place,
 // into a new file that replaces it only when complete and on the disk, so the name holds the
 // whole coded file or the whole decoded one (it needs room for the second copy; a hard link
-// to the file keeps the coded one). A file decoded in place is locked for the run; a file that
-// another run has locked is refused (InUse). A symbolic link is followed and its target
-// replaced. The path is used as given and the output keeps its letter case. `password` is
-// lower-cased where it stands. Failures are reported once through `notifier`.
+// to the file keeps the coded one). Only a regular file is decoded in place (anything else:
+// Open with error kNotRegularFile). A file decoded in place is locked for the run; a file that
+// another run has locked is refused (InUse). A symbolic link is resolved and its target
+// replaced, never the link; a link that cannot be resolved is refused. The path is used as given
+// and the output keeps its letter case. `password` is lower-cased where it stands. Failures are
+// reported once through `notifier`.
 CodingResult DecodeFile(const std::string& path, std::string& password, Notifier& notifier,
                         const CodingOptions& options = {});
 

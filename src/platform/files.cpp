@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
+
+#include "platform/progress.h"
 
 namespace kestrin {
 namespace {
@@ -32,6 +36,10 @@ std::size_t Repeat(std::size_t size, int* error, Transfer transfer) {
         *error = failure;
     return done;
 }
+
+// How long a wait on a stream lasts before the stop is asked again: a stop that no signal
+// brings (the dialog's Cancel) ends a wait within this time.
+constexpr int kStopPollMilliseconds = 100;
 
 std::string DescriptorPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -102,7 +110,7 @@ File OpenRegularFile(const std::string& path, OpenMode mode) {
     if (::fstat(file.Descriptor(), &st) != 0)
         return File{};
     if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
         return File{};
     }
     const int flags = ::fcntl(file.Descriptor(), F_GETFL);
@@ -130,34 +138,130 @@ std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size,
     });
 }
 
-std::size_t WriteFullAt(const File& file, const uint8_t* buffer, std::size_t size, int64_t offset,
-                        int* error) {
-    return Repeat(size, error, [&](std::size_t done, std::size_t left) {
-        return ::pwrite(file.Descriptor(), buffer + done, left,
-                        static_cast<off_t>(offset) + static_cast<off_t>(done));
-    });
+// The reasons that are the program's own, not the system's.
+constexpr std::string_view kNotRegularFileText = "not a regular file";
+constexpr std::string_view kChangedWhileReadText = "file changed as it was read";
+constexpr std::string_view kSharedFolderText =
+    "belongs to another user in a shared folder, not replaced";
+
+std::string ErrorText(int error) {
+    switch (error) {
+        case kNotRegularFile:
+            return std::string(kNotRegularFileText);
+        case kChangedWhileRead:
+            return std::string(kChangedWhileReadText);
+        case kSharedFolder:
+            return std::string(kSharedFolderText);
+        default:
+            return std::strerror(error);
+    }
 }
 
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+bool InputFile::Open(const std::string& path, bool streams) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    // O_NONBLOCK so that opening a FIFO with no writer does not wait; kept for a stream, whose
+    // reads wait in poll().
+    File file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (!file.IsOpen() || ::fstat(file.Descriptor(), &m_start) != 0)
+        return false;
+    const mode_t type = m_start.st_mode & S_IFMT;
+    m_stream = type == S_IFIFO || type == S_IFCHR;
+    if (type == S_IFDIR || (type != S_IFREG && !(streams && m_stream))) {
+        errno = type == S_IFDIR ? EISDIR : kNotRegularFile;
+        return false;
+    }
+    if (!m_stream) {
+        const int flags = ::fcntl(file.Descriptor(), F_GETFL);
+        if (flags < 0 || ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return false;
+    }
+    m_file = std::move(file);
+    m_fd = m_file.Descriptor();
+    return true;
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+void InputFile::Adopt(int fd) {
+    m_file = File{};
+    m_fd = fd;
+    if (::fstat(fd, &m_start) != 0)
+        m_start = {};
+    // Anything but a regular file is waited on; so is a descriptor the system cannot describe.
+    m_stream = !S_ISREG(m_start.st_mode);
+    // A file given half read (by a shell's "read" before the program) is read from there on.
+    const off_t at = m_stream ? 0 : ::lseek(fd, 0, SEEK_CUR);
+    m_startOffset = at > 0 ? static_cast<uint64_t>(at) : 0;
+}
+
+std::size_t InputFile::Read(uint8_t* buffer, std::size_t size, int* error, const Progress* stop) {
+    auto stopAsked = [stop] { return stop != nullptr && stop->StopRequested(); };
+    std::size_t done = 0;
+    *error = 0;
+    while (done < size) {
+        if (m_stream) {
+            // A descriptor shared with others (standard input) may be blocking: read only what
+            // poll() says is there, so that no read waits where a stop cannot end it.
+            pollfd ready{m_fd, POLLIN, 0};
+            const int n = ::poll(&ready, 1, kStopPollMilliseconds);
+            if (stopAsked()) {
+                *error = EINTR;
+                break;
+            }
+            if (n == 0 || (n < 0 && errno == EINTR))
+                continue;
+            if (n < 0) {
+                *error = errno;
+                break;
+            }
+        }
+        const ssize_t n = ::read(m_fd, buffer + done, size - done);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (stopAsked()) {
+                *error = EINTR;
+                break;
+            }
+            continue;
+        }
+        if (n < 0) {
+            *error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool InputFile::HasContent() const {
+    uint8_t byte = 0;
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, &byte, 1, 0);
+        if (n >= 0 || errno != EINTR)
+            return n != 0;
+    }
+}
+
+int InputFile::CheckUnchanged(uint64_t bytesRead) const {
+    if (m_stream)
+        return 0;
+    struct stat now {};
+    if (::fstat(m_fd, &now) != 0)
+        return errno;
+    if (now.st_size != m_start.st_size || now.st_mtim.tv_sec != m_start.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != m_start.st_mtim.tv_nsec)
+        return kChangedWhileRead;
+    // A file that says it has a length (not one of /proc's) and ended before it.
+    if (now.st_size > 0 && m_startOffset + bytesRead < static_cast<uint64_t>(now.st_size))
+        return -1;
+    return 0;
 }
 
 std::optional<FileId> IdOf(const File& file) {
     struct stat st {};
     if (!file.IsOpen() || ::fstat(file.Descriptor(), &st) != 0)
-        return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
-}
-
-std::optional<FileId> IdOfPath(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
 }
@@ -171,31 +275,62 @@ bool TryLockExclusive(const File& file) {
     }
 }
 
-std::optional<std::string> ResolvedPathOf(const File& file) {
-    if (!file.IsOpen())
+std::optional<std::string> ResolvedPathOf(const File& file, const std::string& path) {
+    if (file.IsOpen()) {
+        std::string resolved(4096, '\0');
+        const ssize_t n =
+            ::readlink(DescriptorPath(file.Descriptor()).c_str(), resolved.data(), resolved.size());
+        if (n > 0 && static_cast<std::size_t>(n) < resolved.size() && resolved[0] == '/') {
+            resolved.resize(static_cast<std::size_t>(n));
+            return resolved;
+        }
+    }
+    // Without /proc, or a path too long for it: the links resolved one by one.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
         return std::nullopt;
-    std::string path(4096, '\0');
-    const ssize_t n =
-        ::readlink(DescriptorPath(file.Descriptor()).c_str(), path.data(), path.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path[0] != '/')
-        return std::nullopt;
-    path.resize(static_cast<std::size_t>(n));
-    return path;
+    std::string result{resolved};
+    std::free(resolved);
+    return result;
 }
 
-bool MayReplace(const std::string& path, std::optional<struct stat>* replaced) {
-    replaced->reset();
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true;
-    if ((st.st_mode & S_IWUSR) == 0) {
-        errno = EACCES;
-        return false;
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+OutputInspection InspectOutput(const std::string& path) {
+    OutputInspection result;
+    struct stat entry {};
+    if (path.empty() || ::lstat(path.c_str(), &entry) != 0)
+        return result;
+    result.exists = true;
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0) {
+        result.directory = S_ISDIR(target.st_mode);
+        result.id = FileId{target.st_dev, target.st_ino};
     }
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
-    *replaced = st;
-    return true;
+    // In a sticky folder only the file's owner and the folder's may replace it: the kernel
+    // refuses anyone else the rename after the work is done, or (root) would give the new
+    // content to that other user.
+    struct stat folder {};
+    if (!result.directory && ::stat(FolderOf(path).c_str(), &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) != 0 && entry.st_uid != ::geteuid() &&
+        entry.st_uid != folder.st_uid) {
+        result.refusal = kSharedFolder;
+        return result;
+    }
+    if (!S_ISREG(entry.st_mode))
+        return result;
+    if ((entry.st_mode & S_IWUSR) == 0)
+        result.refusal = EACCES;
+    else if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        result.refusal = errno;
+    else
+        result.replaced = entry;
+    return result;
 }
 
 PendingOutput::~PendingOutput() {
@@ -205,7 +340,7 @@ PendingOutput::~PendingOutput() {
 }
 
 bool PendingOutput::Create(const std::string& finalPath) {
-    if (IsDirectory(finalPath)) {
+    if (InspectOutput(finalPath).directory) {
         errno = EISDIR;
         return false;
     }
@@ -233,24 +368,67 @@ bool PendingOutput::Create(const std::string& finalPath) {
     return true;
 }
 
-bool PendingOutput::TakeModeAndOwner(const struct stat& like) {
-    const int fd = m_file.Descriptor();
-    // Only root may give a file away; anyone may give it a group of their own.
-    if (::fchown(fd, like.st_uid, like.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+namespace {
+
+// Gives the open file `fd` the permission bits of `like` and, where the process may, its owner
+// and group. False when the bits cannot be set, or the owner or group could not be set for
+// another reason than a lack of permission.
+bool TakeModeAndOwner(int fd, const struct stat& like) {
+    // Only root may give a file away; anyone may give it a group of their own. Not being
+    // allowed is no failure; any other is.
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0) {
+        if (errno != EPERM)
+            return false;
+        if (::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0 && errno != EPERM)
+            return false;
+    }
     // After the owner: a change of owner clears the set-user and set-group bits.
     return ::fchmod(fd, like.st_mode & 07777) == 0;
 }
 
-PendingOutput::CommitResult PendingOutput::Commit(bool replace, bool flush) {
+bool FlagsRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Gives the file at `from` the new name `to`, which must not exist: in one step where the file
+// system can, else as "mv -n" does. 0, or the errno of the failure (EEXIST for a taken name).
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!FlagsRefused(errno))
+        return errno;
+    // A second name, which an existing name refuses in one step; then the first goes.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST || !(FlagsRefused(errno) || errno == EPERM))
+        return errno;
+    // No links either (many FUSE file systems): a fresh look, then the rename.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+PendingOutput::CommitResult PendingOutput::Commit(bool replace, bool flush,
+                                                  const struct stat* like) {
+    if (like != nullptr && !TakeModeAndOwner(m_file.Descriptor(), *like))
+        return CommitResult::RenameFailed;
     if (flush && ::fsync(m_file.Descriptor()) != 0)
         return CommitResult::WriteFailed;
     if (!m_unnamed) {
         if (!m_file.Close())
             return CommitResult::WriteFailed;
-        const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
-        if (::renameat2(AT_FDCWD, m_tempPath.c_str(), AT_FDCWD, m_finalPath.c_str(), flags) != 0)
-            return errno == EEXIST ? CommitResult::Exists : CommitResult::RenameFailed;
+        if (replace) {
+            if (::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0)
+                return CommitResult::RenameFailed;
+        } else if (const int error = RenameNoReplace(m_tempPath, m_finalPath); error != 0) {
+            errno = error;
+            return error == EEXIST ? CommitResult::Exists : CommitResult::RenameFailed;
+        }
         m_tempPath.clear();
     } else {
         const std::string self = DescriptorPath(m_file.Descriptor());

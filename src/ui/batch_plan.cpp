@@ -1,9 +1,9 @@
 #include "ui/batch_plan.h"
 
-#include "dialogkit/translation.h"
 #include "filecoding/file_coding.h"
 #include "platform/files.h"
 #include "ui/dialog_texts.h"
+#include "ui/qt_text.h"
 
 #include <QFile>
 
@@ -12,15 +12,6 @@
 namespace kestrin {
 
 namespace {
-
-// A text of the program in the user's language.
-QString FromView(std::string_view text) {
-    return Translated(text);
-}
-
-QString FileName(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // Lists `names` under `heading`: all of them in `details`, the first kQuestionNames in `text`.
 void AddGroup(std::string_view heading, const std::vector<std::string>& names, QString& text,
@@ -61,7 +52,7 @@ std::vector<BatchItem> PlanBatch(Command command, const std::vector<std::string>
             } else {
                 const std::string output =
                     command == Command::Encode ? CodedCopyPath(path) : DecodedPath(path);
-                if (PathExists(output) && !IsDirectory(output)) {
+                if (const OutputInspection at = InspectOutput(output); at.exists && !at.directory) {
                     item.risk = Risk::Replaces;
                     item.endangered = output;
                 }

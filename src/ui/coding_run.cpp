@@ -47,6 +47,8 @@ void CodingRun::Work() {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (m_watch.stop) {
             m_stopped = true;
+            m_outcome.stoppedIn = i;
+            m_outcome.notStarted = m_items.size() - i - 1;
             break;
         }
         const BatchItem& item = m_items[i];
@@ -61,8 +63,11 @@ void CodingRun::Work() {
                                         : DecodeFile(item.path, m_password, m_notifier, options);
         if (result == CodingResult::Stopped) {
             m_stopped = true;
+            m_outcome.stoppedIn = i;
+            m_outcome.notStarted = m_items.size() - i - 1;
             break;
         }
+        ++(result == CodingResult::Done ? m_outcome.coded : m_outcome.failed);
         m_bytesBefore += item.bytes;
         m_watch.fileBytes = 0;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,15 @@ public:
     // After `finished`: whether a stop kept some item from being coded whole.
     [[nodiscard]] bool Stopped() const { return m_stopped; }
 
+    // After `finished`: what became of the items.
+    struct Outcome {
+        std::size_t coded = 0;
+        std::size_t failed = 0;
+        std::optional<std::size_t> stoppedIn;  // the item a stop left as it was (in work or next)
+        std::size_t notStarted = 0;
+    };
+    [[nodiscard]] const Outcome& Result() const { return m_outcome; }
+
 private:
     // The core's view of the run: told of bytes written, asked between chunks whether to stop.
     class Watch : public Progress {
@@ -71,6 +81,7 @@ private:
     std::atomic<std::size_t> m_current{0};
     std::atomic<uint64_t> m_bytesBefore{0};
     std::atomic<bool> m_stopped{false};
+    Outcome m_outcome;      // the worker's until `finished`
     std::jthread m_thread;  // last: joined before the members it uses go
 };
 

@@ -1,7 +1,7 @@
 #include "ui/command_line.h"
 
-#include "dialogkit/translation.h"
 #include "ui/dialog_texts.h"
+#include "ui/qt_text.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -9,13 +9,66 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <string_view>
+
 namespace kestrin {
 
 namespace {
 
-// A text of the program in the user's language.
-QString FromView(std::string_view text) {
-    return Translated(text);
+// The options that QGuiApplication and QApplication take out of the command line themselves,
+// each written with one dash or two: those that take the next word as their value (or one
+// after "="), and those that stand alone.
+constexpr std::string_view kToolkitOptionsWithValue[] = {"platform",
+                                                         "platformpluginpath",
+                                                         "platformtheme",
+                                                         "plugin",
+                                                         "qwindowgeometry",
+                                                         "geometry",
+                                                         "qwindowicon",
+                                                         "icon",
+                                                         "qwindowtitle",
+                                                         "title",
+                                                         "display",
+                                                         "name",
+                                                         "style",
+                                                         "stylesheet",
+                                                         "session",
+                                                         "qmljsdebugger",
+                                                         "qdevicepixelratio",
+                                                         "qwindowscreen",
+                                                         "screen"};
+constexpr std::string_view kToolkitSwitches[] = {"reverse",     "nograb",      "dograb", "sync",
+                                                 "widgetcount", "testability", "visual", "cmap"};
+
+// `arguments` without the toolkit's options; the words after "--" are kept as they are.
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == "--") {
+            kept << arguments.mid(i);
+            break;
+        }
+        if (i == 0 || word == "-" || !word.startsWith('-')) {
+            kept << word;
+            continue;
+        }
+        const QString bare = word.mid(word.startsWith("--") ? 2 : 1);
+        const QString name = bare.section('=', 0, 0);
+        const auto named = [&name](std::string_view option) {
+            return name == QLatin1StringView(option.data(), static_cast<qsizetype>(option.size()));
+        };
+        if (std::ranges::any_of(kToolkitSwitches, named))
+            continue;
+        if (std::ranges::any_of(kToolkitOptionsWithValue, named)) {
+            if (!bare.contains('='))
+                ++i;  // its value
+            continue;
+        }
+        kept << word;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -30,7 +83,7 @@ void SetApplicationInfo() {
         QGuiApplication::setDesktopFileName("org.morvantis.Kestrin");
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
+CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(FromView(kProgramDescription));
     const QCommandLineOption help({"h", "help"}, FromView(kHelpOptionText));
@@ -39,7 +92,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
     parser.addOption(version);
     parser.addPositionalArgument(FromView(kFilesArgument), FromView(kFilesArgumentText),
                                  "[" + FromView(kFilesArgument) + "...]");
-    const bool parsed = parser.parse(arguments);
+    const bool parsed = parser.parse(WithoutToolkitOptions(arguments));
 
     CommandLine line;
     if (parser.isSet(help)) {
@@ -63,7 +116,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
                         .toStdString();
         return line;
     }
-    if (strict && !parsed) {
+    if (!parsed) {
         line.action = CommandLine::Action::Error;
         line.text = (QCoreApplication::applicationName() + ": " + parser.errorText() + "\n" +
                      FromView(kTryHelpText).arg(QCoreApplication::applicationName()) + "\n")

@@ -20,12 +20,12 @@ struct CommandLine {
     std::string text;
 };
 
-// Reads `arguments` (the first is the program's name): -h/--help, -v/--version and files.
-// The application's name and version must be set. Needs no display: run it before the window
-// system is opened, so that --help and --version work without one. With `strict`, an
-// unknown option is an error; without, only help and version are looked for (the toolkit's
-// own options, such as -platform, are still in `arguments` then).
-[[nodiscard]] CommandLine ParseCommandLine(const QStringList& arguments, bool strict);
+// Reads `arguments` (the first is the program's name): -h/--help, -v/--version and files,
+// after the toolkit's own options (-platform NAME, -style NAME, -reverse, ...) are set aside
+// for the toolkit to take. The application's name and version must be set. Needs no display:
+// run it before the window system is opened, so that --help, --version and a usage error
+// ("kestrin: PROBLEM", then "Try 'kestrin --help' for more information.") work without one.
+[[nodiscard]] CommandLine ParseCommandLine(const QStringList& arguments);
 
 // Sets the application's name, version, organisation and desktop file name, which the help,
 // the version, message box captions and the desktop use. Needs a QCoreApplication, and a

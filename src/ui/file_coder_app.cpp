@@ -30,25 +30,24 @@ bool CFileCoderApp::InitInstance(const std::vector<std::string>& files) {
 }
 
 int RunDialogProgram(int& argc, char** argv) {
+    CommandLine line;
     {
-        // Enough of an application to read the arguments, and no window system yet.
+        // Enough of an application to read the arguments, and no window system yet: help,
+        // version and usage errors need no display.
         QCoreApplication core(argc, argv);
         SetApplicationInfo();
         InstallTranslations(core);
-        const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), false);
-        if (line.action == CommandLine::Action::Help ||
-            line.action == CommandLine::Action::Version) {
+        line = ParseCommandLine(QCoreApplication::arguments());
+        if (line.action == CommandLine::Action::Error) {
+            std::fputs(line.text.c_str(), stderr);
+            return 2;
+        }
+        if (line.action != CommandLine::Action::Run) {
             std::fputs(line.text.c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
     CFileCoderApp app(argc, argv);
-    // The toolkit has taken its own options (-platform, -style, ...) out of the arguments.
-    const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), true);
-    if (line.action == CommandLine::Action::Error) {
-        std::fputs(line.text.c_str(), stderr);
-        return 2;
-    }
     app.InitInstance(line.files);
     return 0;
 }

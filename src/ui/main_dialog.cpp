@@ -5,19 +5,23 @@
 #include "dialogkit/qt_file_chooser.h"
 #include "dialogkit/queued_notifier.h"
 #include "dialogkit/resource_table.h"
-#include "dialogkit/translation.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
 #include "filecoding/file_list.h"
+#include "platform/process.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
 #include "ui/dialog_texts.h"
 #include "ui/progress_dialog.h"
+#include "ui/qt_text.h"
 #include "ui/resource.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -28,8 +32,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -46,9 +53,30 @@ constexpr int kPasswordFieldLimit = 35;
 constexpr std::chrono::milliseconds kProgressDelay{300};
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-// A text of the program in the user's language.
-QString FromView(std::string_view text) {
-    return Translated(text);
+// The show/hide toggle's picture: an eye, struck through while the password is hidden.
+QIcon EyeIcon(const QPalette& palette, bool struck) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.color(QPalette::Text), 1.5));
+    painter.drawEllipse(QRectF(1.5, 4.5, 13, 7));
+    painter.setBrush(palette.color(QPalette::Text));
+    painter.drawEllipse(QRectF(6, 6, 4, 4));
+    if (struck)
+        painter.drawLine(QPointF(2, 14), QPointF(14, 2));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// How many characters of `text` code page 1251 lacks.
+int Unmapped(const QString& text) {
+    int count = 0;
+    for (const QChar c : text) {
+        if (!FitsCp1251(QString(c)))
+            ++count;
+    }
+    return count;
 }
 
 // While it lives, the window takes no input from the user: no clicks, keys, shortcuts, menus
@@ -102,11 +130,9 @@ CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* pare
     if (!m_chooser)
         m_chooser = std::make_unique<QtFileChooser>(this);
 
-    auto* password = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD));
-    auto* passwordAgain = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD_AGAIN));
-    for (QLineEdit* edit : {password, passwordAgain}) {
-        if (edit != nullptr)
-            edit->setValidator(new Cp1251Validator(edit));
+    for (const int id : {IDC_PASSWORD, IDC_PASSWORD_AGAIN}) {
+        if (auto* edit = qobject_cast<QLineEdit*>(FindControl(*this, id)))
+            SetUpPasswordField(edit);
     }
 
     auto route = [this](int id, void (CFileCoderDlg::*handler)()) {
@@ -127,7 +153,11 @@ CFileCoderDlg::CFileCoderDlg(std::unique_ptr<FileChooser> chooser, QWidget* pare
         connect(fileNames, &QLineEdit::textChanged, this, &CFileCoderDlg::OnChangeFileNames);
 }
 
-CFileCoderDlg::~CFileCoderDlg() = default;
+CFileCoderDlg::~CFileCoderDlg() {
+    // The passwords live as long as the dialog; their storage goes back wiped.
+    Wipe(m_password);
+    Wipe(m_passwordAgain);
+}
 
 void CFileCoderDlg::DoDataExchange(DataExchange& dx) {
     DDX_Control(dx, IDC_ENCODE, m_encodeButton);
@@ -155,9 +185,26 @@ bool CFileCoderDlg::OnInitDialog() {
 
     setWindowIcon(m_hIcon);
 
+    // F1 opens the About box, the program's only help; Shift+F10 and the Menu key open the
+    // background menu where its entry is.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUT, 0); });
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* menuKey = new QShortcut(key, this);
+        connect(menuKey, &QShortcut::activated, this, [this] {
+            if (m_systemMenu != nullptr && !m_systemMenu->isEmpty()) {
+                QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
+                m_systemMenu->popup(focus->mapToGlobal(QPoint(0, focus->height())));
+            }
+        });
+    }
+
     // Files given at start take the place of the first choice.
     if (!m_startFiles.empty()) {
-        TakeFilesFromOutside(m_startFiles);
+        const std::vector<std::string> taken = RefuseSemicolonNames(m_startFiles, true);
+        if (!taken.empty())
+            TakeFilesFromOutside(taken);
         return false;
     }
     // Posted, not called: the chooser opens once the dialog is on screen.
@@ -198,11 +245,23 @@ void CFileCoderDlg::RunBatch(Command command) {
         m_notifier.warning(texts.emptyCaption, kNoFileNamesText);
         return;
     }
-    if (const auto refusal = CheckPasswords(command, m_password, m_passwordAgain)) {
+    // A password is coded as typed or not at all: a character that 1251 lacks is refused
+    // before the length rule, as kestrin-cli refuses it.
+    const auto* passwordField = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD));
+    const auto* againField = qobject_cast<QLineEdit*>(FindControl(*this, IDC_PASSWORD_AGAIN));
+    if (passwordField != nullptr && !FitsCp1251(passwordField->text())) {
+        RefusePassword(texts.emptyCaption, kUnmappedPasswordText);
+        return;
+    }
+    const bool againFits = againField == nullptr || FitsCp1251(againField->text());
+    if (const auto refusal = CheckPasswords(
+            command, m_password,
+            againFits ? std::optional<std::string_view>(m_passwordAgain) : std::nullopt)) {
         RefusePassword(refusal->caption, refusal->text);
         return;
     }
     std::vector<BatchItem> items = PlanBatch(command, SplitFileList(m_fileNames));
+    const std::size_t listed = items.size();
     if (const std::optional<Question> question = QuestionFor(command, items)) {
         const QMessageBox::StandardButton answer = QtNotifier::Ask(
             this, question->caption, question->text, question->details,
@@ -212,22 +271,65 @@ void CFileCoderDlg::RunBatch(Command command) {
         if (answer == QMessageBox::No)
             std::erase_if(items, [](const BatchItem& item) { return item.risk != Risk::None; });
     }
-    switch (RunCoding(command, std::move(items))) {
+    const std::size_t skipped = listed - items.size();
+    CodingRun::Outcome outcome;
+    const std::vector<BatchItem> planned = items;
+    switch (RunCoding(command, std::move(items), outcome)) {
         case RunEnd::Done:
             break;
         case RunEnd::Stopped:
-            // The user stopped the batch: it did not complete, so there is no completion box
-            // and the commands stay available for another try.
+            // The user stopped the batch: it did not complete, so instead of the completion
+            // box one box says what was kept, and the commands stay available for another try.
+            ReportBatch(command, planned, outcome, skipped);
             return;
         case RunEnd::Closing:
             CDialog::OnCancel();
             return;
     }
-    m_notifier.information(texts.doneCaption, texts.doneText);
+    ReportBatch(command, planned, outcome, skipped);
     SetCommandsAvailable(false);
 }
 
-CFileCoderDlg::RunEnd CFileCoderDlg::RunCoding(Command command, std::vector<BatchItem> items) {
+void CFileCoderDlg::ReportBatch(Command command, const std::vector<BatchItem>& items,
+                                const CodingRun::Outcome& outcome, std::size_t skipped) {
+    const bool encode = command == Command::Encode;
+    const CommandTexts& texts = TextsOf(command);
+    if (outcome.stoppedIn && *outcome.stoppedIn < items.size()) {
+        QtNotifier::Show(this, QMessageBox::Information,
+                         FromView(encode ? kEncodeStoppedCaption : kDecodeStoppedCaption),
+                         FromView(kStoppedInFileText).arg(FileName(items[*outcome.stoppedIn].path)),
+                         FromView(kStoppedCountsText)
+                             .arg(outcome.coded + outcome.failed)
+                             .arg(outcome.coded)
+                             .arg(outcome.failed)
+                             .arg(outcome.notStarted));
+        return;
+    }
+    QString counts = FromView(encode ? kEncodeCountsText : kDecodeCountsText)
+                         .arg(outcome.coded)
+                         .arg(outcome.failed)
+                         .arg(skipped);
+    // Where the copies went: the current directory for coded copies, beside the coded copy
+    // for decoded ones; a file decoded in place made no copy.
+    QStringList folders;
+    for (const BatchItem& item : items) {
+        if (!encode && DecodesInPlace(item.path))
+            continue;
+        const QString output = FileName(encode ? CodedCopyPath(item.path) : DecodedPath(item.path));
+        const QString folder = QFileInfo(output).absolutePath();
+        if (!folders.contains(folder))
+            folders.push_back(folder);
+    }
+    if (outcome.coded > 0 && folders.size() == 1)
+        counts += '\n' + FromView(kCopiesFolderText).arg(QDir::toNativeSeparators(folders.front()));
+    else if (outcome.coded > 0 && folders.size() > 1)
+        counts += '\n' + FromView(kCopiesBesideText);
+    QtNotifier::Show(this, QMessageBox::Information, FromView(texts.doneCaption),
+                     FromView(texts.doneText), counts);
+}
+
+CFileCoderDlg::RunEnd CFileCoderDlg::RunCoding(Command command, std::vector<BatchItem> items,
+                                               CodingRun::Outcome& outcome) {
     m_closeRequested = false;
     QueuedNotifier notifier(this, m_notifier);
     QEventLoop loop;
@@ -265,6 +367,7 @@ CFileCoderDlg::RunEnd CFileCoderDlg::RunCoding(Command command, std::vector<Batc
     QApplication::restoreOverrideCursor();
     m_run = nullptr;
     progress.hide();
+    outcome = run.Result();
     if (m_closeRequested)
         return RunEnd::Closing;
     return run.Stopped() ? RunEnd::Stopped : RunEnd::Done;
@@ -297,8 +400,8 @@ void CFileCoderDlg::OnOK() {
 
 void CFileCoderDlg::RefusePassword(std::string_view caption, std::string_view text) {
     m_notifier.warning(caption, text);
-    m_password.clear();
-    m_passwordAgain.clear();
+    Wipe(m_password);
+    Wipe(m_passwordAgain);
     UpdateData(false);
     FocusPassword();
 }
@@ -326,7 +429,106 @@ void CFileCoderDlg::OnBrowse() {
     const std::optional<std::vector<std::string>> chosen = m_chooser->ChooseFiles();
     if (!chosen || chosen->empty())
         return;
-    TakeFiles(*chosen);
+    // A choice whose every name is refused is a cancelled one.
+    const std::vector<std::string> taken = RefuseSemicolonNames(*chosen);
+    if (!taken.empty())
+        TakeFiles(taken);
+}
+
+std::vector<std::string> CFileCoderDlg::RefuseSemicolonNames(const std::vector<std::string>& paths,
+                                                             bool later) {
+    std::vector<std::string> taken;
+    QString refused;
+    for (const std::string& path : paths) {
+        if (path.find(';') == std::string::npos)
+            taken.push_back(path);
+        else
+            refused += '\n' + FileName(path);
+    }
+    if (refused.isEmpty())
+        return taken;
+    const QString text = FromView(kSemicolonText) + refused;
+    const auto warn = [this, text] {
+        QtNotifier::Show(this, QMessageBox::Warning, FromView(kSemicolonCaption), text,
+                         FromView(kSemicolonAdviceText));
+    };
+    if (later)
+        QMetaObject::invokeMethod(this, warn, Qt::QueuedConnection);
+    else
+        warn();
+    return taken;
+}
+
+void CFileCoderDlg::SetUpPasswordField(QLineEdit* edit) {
+    edit->setDragEnabled(false);
+    QAction* toggle = edit->addAction(EyeIcon(edit->palette(), true), QLineEdit::TrailingPosition);
+    toggle->setObjectName("showPasswordAction");
+    toggle->setCheckable(true);
+    toggle->setToolTip(FromView(kShowPasswordText));
+    toggle->setText(FromView(kShowPasswordText));
+    connect(toggle, &QAction::toggled, this, [edit, toggle](bool shown) {
+        edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        toggle->setIcon(EyeIcon(edit->palette(), !shown));
+        const QString tip = FromView(shown ? kHidePasswordText : kShowPasswordText);
+        toggle->setToolTip(tip);
+        toggle->setText(tip);
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { OnPasswordEdited(edit); });
+    // A shown password must not reach the X selection either.
+    connect(edit, &QLineEdit::selectionChanged, this, [edit] {
+        if (edit->echoMode() != QLineEdit::Normal || !edit->hasSelectedText())
+            return;
+        QClipboard* clipboard = QApplication::clipboard();
+        if (clipboard->supportsSelection())
+            QMetaObject::invokeMethod(
+                edit, [clipboard] { clipboard->clear(QClipboard::Selection); },
+                Qt::QueuedConnection);
+    });
+}
+
+// Flags a character that 1251 lacks as soon as it is typed or pasted: a tip at the field and
+// the system beep. The field keeps it; the commands refuse the password.
+void CFileCoderDlg::OnPasswordEdited(QLineEdit* edit) {
+    const int unmapped = Unmapped(edit->text());
+    const int before = edit->property("unmapped").toInt();
+    edit->setProperty("unmapped", unmapped);
+    if (unmapped > before) {
+        QApplication::beep();
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                           FromView(kUnmappedPasswordText), edit);
+    } else if (unmapped == 0 && before > 0) {
+        QToolTip::hideText();
+    }
+}
+
+// While a password is shown, nothing copies or cuts it out of its field.
+bool CFileCoderDlg::FilterPasswordField(QLineEdit* edit, QEvent* event) {
+    if (edit->echoMode() != QLineEdit::Normal)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        QMenu* menu = edit->createStandardContextMenu();
+        // The field's own entries, known by their names where Qt gives them and by their
+        // words otherwise.
+        const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+        const QString cut = QCoreApplication::translate("QLineEdit", "Cu&t");
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text().section('\t', 0, 0);
+            if (action->objectName() == "edit-copy" || action->objectName() == "edit-cut" ||
+                text == copy || text == cut)
+                action->setEnabled(false);
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return false;
 }
 
 void CFileCoderDlg::TakeFiles(const std::vector<std::string>& paths) {
@@ -350,8 +552,8 @@ void CFileCoderDlg::SetStartFiles(const std::vector<std::string>& paths) {
 // paths, with the folder of the first one as the current directory, where copies go.
 void CFileCoderDlg::TakeFilesFromOutside(const std::vector<std::string>& paths) {
     std::vector<std::string> absolute;
-    for (const std::string& path : paths) {
-        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    for (const std::string& path : RefuseSemicolonNames(paths)) {
+        const QString name = FileName(path);
         absolute.push_back(QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString());
     }
     if (absolute.empty())
@@ -362,6 +564,10 @@ void CFileCoderDlg::TakeFilesFromOutside(const std::vector<std::string>& paths) 
 }
 
 bool CFileCoderDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched);
+        edit != nullptr && edit != FindControl(*this, IDC_FILE_NAMES) &&
+        FilterPasswordField(edit, event))
+        return true;
     // The fields would take a drop of files as text (their URLs); the dialog takes it instead.
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
         event->type() == QEvent::Drop) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "filecoding/commands.h"
 #include "dialogkit/dialog.h"
 #include "dialogkit/file_chooser.h"
 #include "dialogkit/qt_notifier.h"
+#include "filecoding/commands.h"
 #include "ui/batch_plan.h"
 #include "ui/coding_run.h"
 
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class QLineEdit;
 class QMenu;
 class QPushButton;
 
@@ -48,7 +49,6 @@ public:
     void OnChecksum();
 
     // The notices of the commands and of the single-file operations they run.
-    [[nodiscard]] Notifier& GetNotifier() { return m_notifier; }
 
     // Escape and the close box: end the dialog; during a batch, ask whether to stop it, and
     // if so end the dialog once the batch has stopped.
@@ -80,7 +80,20 @@ private:
     void RunBatch(Command command);
     // Runs `items` on a worker while the dialog takes no input, showing the progress window
     // once the run has lasted kProgressDelay; returns when the worker is done.
-    RunEnd RunCoding(Command command, std::vector<BatchItem> items);
+    // `outcome` tells what became of the items.
+    RunEnd RunCoding(Command command, std::vector<BatchItem> items, CodingRun::Outcome& outcome);
+    // The completion box with what the batch did, or the box of a stopped batch.
+    void ReportBatch(Command command, const std::vector<BatchItem>& items,
+                     const CodingRun::Outcome& outcome, std::size_t skipped);
+    // The paths that the File list can carry; the others are named in a warning, at once or
+    // (`later`) once the dialog's event loop runs.
+    std::vector<std::string> RefuseSemicolonNames(const std::vector<std::string>& paths,
+                                                  bool later = false);
+    // The password fields: flag a character that 1251 lacks, the show/hide toggle, and no
+    // copying out of a field whose password is shown.
+    void SetUpPasswordField(QLineEdit* edit);
+    void OnPasswordEdited(QLineEdit* edit);
+    bool FilterPasswordField(QLineEdit* edit, QEvent* event);
     void RefusePassword(std::string_view caption, std::string_view text);
     // A choice: the list becomes `paths` joined by ";", the commands available, the focus in
     // the password field.

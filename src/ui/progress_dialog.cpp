@@ -1,14 +1,17 @@
 #include "ui/progress_dialog.h"
 
-#include "dialogkit/translation.h"
 #include "filecoding/file_coding.h"
 #include "ui/dialog_texts.h"
+#include "ui/qt_text.h"
 #include "ui/resource.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace kestrin {
 
@@ -17,15 +20,25 @@ namespace {
 // The bar counts in thousandths: a byte count can exceed what an int holds.
 constexpr int kBarSteps = 1000;
 
-// A text of the program in the user's language.
-QString FromView(std::string_view text) {
-    return Translated(text);
-}
-
 }  // namespace
 
-QString Megabytes(double bytes) {
-    return FromView(kMegabytesText).arg(bytes / 1e6, 0, 'f', 1);
+QString DataSize(double bytes) {
+    // Qt writes the unit in Latin letters in every language; it comes after the last blank.
+    QString size = QLocale().formattedDataSize(static_cast<qint64>(bytes));
+    const qsizetype blank = size.lastIndexOf(' ');
+    if (blank >= 0)
+        size = size.left(blank + 1) + FromView(size.mid(blank + 1).toStdString());
+    return size;
+}
+
+QString TimeLeft(double seconds) {
+    const auto total = static_cast<long long>(std::max(0.0, seconds) + 0.5);
+    const long long hours = total / 3600;
+    const long long minutes = total / 60 % 60;
+    const QString secs = QString("%1").arg(total % 60, 2, 10, QChar('0'));
+    if (hours > 0)
+        return QString("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QChar('0')).arg(secs);
+    return QString("%1:%2").arg(minutes).arg(secs);
 }
 
 CProgressDlg::CProgressDlg(Command command, QWidget* owner)
@@ -78,11 +91,15 @@ void CProgressDlg::Update(const CodingRun::State& state, const std::string& path
     if (m_bytesLabel != nullptr) {
         const double done = static_cast<double>(state.bytesDone);
         const double total = static_cast<double>(state.bytesTotal);
+        const int percent = total > 0 ? static_cast<int>(100 * done / total) : 0;
+        const double rate = seconds > 0 ? done / seconds : 0;
         m_bytesLabel->setText(
-            seconds > 0 && done > 0
+            rate > 0
                 ? FromView(kProgressRateText)
-                      .arg(Megabytes(done), Megabytes(total), Megabytes(done / seconds))
-                : FromView(kProgressBytesText).arg(Megabytes(done), Megabytes(total)));
+                      .arg(DataSize(done), DataSize(total))
+                      .arg(percent)
+                      .arg(DataSize(rate), TimeLeft((total - done) / rate))
+                : FromView(kProgressBytesText).arg(DataSize(done), DataSize(total)).arg(percent));
     }
     if (m_bar != nullptr) {
         m_bar->setValue(

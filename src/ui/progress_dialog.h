@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filecoding/commands.h"
 #include "dialogkit/dialog.h"
+#include "filecoding/commands.h"
 #include "ui/coding_run.h"
 
 #include <string>
@@ -44,7 +44,9 @@ private:
     bool m_stopping = false;
 };
 
-// "%1 MB" with one decimal, megabytes of 1,000,000 bytes.
-[[nodiscard]] QString Megabytes(double bytes);
+// A size in the desktop's units (QLocale::formattedDataSize: KiB, MiB, GiB).
+[[nodiscard]] QString DataSize(double bytes);
+// A time to wait, "m:ss" or "h:mm:ss".
+[[nodiscard]] QString TimeLeft(double seconds);
 
 }  // namespace kestrin

@@ -23,6 +23,8 @@ inline constexpr int IDC_PROGRESS_BAR      = 1009;
 inline constexpr int IDC_CHECKSUM_PROGRESS = 1010;
 inline constexpr int IDC_STOP              = 1011;
 inline constexpr int IDC_SAVE              = 1012;
+inline constexpr int IDC_VERIFY            = 1013;
+inline constexpr int IDC_CHECKSUM_STATUS   = 1014;
 inline constexpr int IDM_ABOUT             = 0x0010;
 // System commands of the window manager that reach OnSysCommand.
 inline constexpr int SC_CLOSE              = 0xF060;

@@ -1,14 +1,20 @@
 #include "checksum/file_digest.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "support/nettle_gosthash.h"
@@ -19,6 +25,17 @@ namespace kestrin {
 namespace {
 
 using test::Bytes;
+
+// A socket bound at `path`: a name that nothing can open for reading. Returns the path.
+std::string MakeSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    return path;
+}
 
 // The checksum text with its blanks removed, for comparing with listings written that way.
 std::string Compact(std::string text) {
@@ -110,16 +127,66 @@ TEST_F(FileDigest, StreamingInPiecesEqualsOneUpdate) {
 }
 
 TEST_F(FileDigest, WhatCannotBeOpenedGivesMinusOneAndZeroWords) {
-    const std::string fifo = m_dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string paths[] = {"", m_dir / "missing.bin", m_dir.Path().string(), fifo,
-                                 "/dev/null"};
-    for (const std::string& path : paths) {
+    const std::string socket = MakeSocket(m_dir / "socket");
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {{"", ENOENT},
+                          {m_dir / "missing.bin", ENOENT},
+                          {m_dir.Path().string(), EISDIR},
+                          {socket, ENXIO}};
+    for (const Case& c : cases) {
         Digest digest;
         digest.words.fill(0x55);
-        EXPECT_EQ(HashFile(path, digest), -1) << path;
-        EXPECT_EQ(digest, Digest{}) << path;
+        HashFailure why;
+        EXPECT_EQ(HashFile(c.path, digest, &why), -1) << c.path;
+        EXPECT_EQ(digest, Digest{}) << c.path;
+        EXPECT_FALSE(why.opened) << c.path;
+        EXPECT_EQ(why.error, c.error) << c.path;
     }
+}
+
+// Pipes, FIFOs and devices are read until they end, as sha256sum reads them; a file in /proc,
+// which says its length is 0, to its end.
+TEST_F(FileDigest, StreamsAndFilesOfUnknownLengthAreReadToTheirEnd) {
+    const Bytes data = test::PseudoRandomBytes(300'001, 8);
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The writer comes after the reader has begun waiting.
+    std::jthread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        test::WriteFileBytes(fifo, data);
+    });
+    Digest digest;
+    ASSERT_EQ(HashFile(fifo, digest), 0);
+    EXPECT_EQ(ChecksumText(digest), test::NettleGroups(data));
+    writer.join();
+
+    ASSERT_EQ(HashFile("/dev/null", digest), 0);
+    EXPECT_EQ(ChecksumText(digest), test::NettleGroups({}));
+
+    const Bytes cmdline = test::ReadFileBytes("/proc/self/cmdline");
+    ASSERT_FALSE(cmdline.empty());
+    ASSERT_EQ(HashFile("/proc/self/cmdline", digest), 0);
+    EXPECT_EQ(ChecksumText(digest), test::NettleGroups(cmdline));
+}
+
+// A stop ends the wait on a FIFO that no writer opens.
+TEST_F(FileDigest, AStopEndsTheWaitOnAFifoWithoutAWriter) {
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct StopLater : Progress {
+        [[nodiscard]] bool StopRequested() const override {
+            return std::chrono::steady_clock::now() > at;
+        }
+        std::chrono::steady_clock::time_point at =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    } stop;
+    Digest digest;
+    HashFailure why;
+    EXPECT_EQ(HashFile(fifo, digest, &why, &stop), -1);
+    EXPECT_TRUE(why.stopped);
 }
 
 // /proc/self/mem is a regular file whose first read fails with EIO (nothing is mapped at
@@ -135,8 +202,6 @@ TEST_F(FileDigest, AFileWhoseReadFailsGivesMinusOneAndZeroWords) {
 }
 
 TEST_F(FileDigest, SeveralFilesAreHashedWithResultsInListOrder) {
-    const std::string fifo = m_dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < 9; ++i) {
         paths.push_back(m_dir / std::to_string(i));
@@ -144,7 +209,7 @@ TEST_F(FileDigest, SeveralFilesAreHashedWithResultsInListOrder) {
     }
     // What cannot be hashed stays at its place in the list.
     paths.insert(paths.begin() + 3, m_dir / "missing");
-    paths.insert(paths.begin() + 6, fifo);
+    paths.insert(paths.begin() + 6, MakeSocket(m_dir / "socket"));
     paths.push_back("");
     paths.push_back(paths[1]);  // a path listed twice is hashed twice
     const std::vector<FileChecksum> results = HashFiles(paths);

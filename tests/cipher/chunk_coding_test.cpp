@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "cipher/lane_kernels.h"
 #include "support/libgcrypt_gost.h"
 #include "support/test_support.h"
 
@@ -34,19 +39,29 @@ constexpr LengthCase kLengths[] = {
     {"one chunk and one byte", kChunk + 1},
     {"one chunk and a block", kChunk + 8},
     {"3 chunks and a tail", 3 * kChunk + 4'099},
-    {"8 chunks and a short tail", 8 * kChunk + 3},
-    {"16 chunks", 16 * kChunk},
-    {"17 chunks, the last short", 16 * kChunk + 777'777},
 };
+
+// The lengths around the path's encoding width, `lanes` chunks side by side: half the lanes
+// and a short tail, every lane, and one chunk more than the lanes, the last one short.
+std::vector<LengthCase> LaneLengths(std::size_t lanes) {
+    return {
+        {"half the lanes and a short tail", lanes / 2 * kChunk + 3},
+        {"a chunk in every lane", lanes * kChunk},
+        {"one chunk more than the lanes, the last short", lanes * kChunk + 777'777},
+    };
+}
 
 TEST_P(ChunkCoding, EveryChunkEqualsOneReferenceCall) {
     const LanePath path = GetParam();
+    std::vector<LengthCase> lengths(std::begin(kLengths), std::end(kLengths));
+    for (const LengthCase& c : LaneLengths(lanes::KernelFor(path).lanes))
+        lengths.push_back(c);
     for (uint64_t keySeed : {1u, 2u}) {
         const Bytes key = test::PseudoRandomBytes(32, keySeed);
         // The program's start vector is key[0..7]; another one must serve as well.
         const Bytes sv =
             keySeed == 1 ? Bytes(key.begin(), key.begin() + 8) : test::PseudoRandomBytes(8, 99);
-        for (const LengthCase& c : kLengths) {
+        for (const LengthCase& c : lengths) {
             if (keySeed == 2 && c.length > 4 * kChunk)
                 continue;  // the long cases once are enough
             SCOPED_TRACE(testing::Message() << c.what << ", key " << keySeed);
@@ -73,15 +88,30 @@ TEST_P(ChunkCoding, EveryChunkEqualsOneReferenceCall) {
 TEST_P(ChunkCoding, BytesPastTheLengthAndTheKeyMaterialStayUntouched) {
     const Bytes key = test::PseudoRandomBytes(32, 5);
     const Bytes sv = test::PseudoRandomBytes(8, 6);
-    Bytes keyCopy = key, svCopy = sv;
-    const std::size_t length = 2 * kChunk + 13;
-    Bytes data = test::PseudoRandomBytes(length + 64, 7);
-    const Bytes before = data;
-    CfbEncodeChunks(data.data(), length, svCopy.data(), keyCopy.data(), GetParam());
-    CfbDecodeChunks(data.data(), length, svCopy.data(), keyCopy.data(), GetParam());
-    EXPECT_TRUE(data == before);
-    EXPECT_EQ(keyCopy, key);
-    EXPECT_EQ(svCopy, sv);
+    // Guard bytes on both sides of the coded bytes, checked after each call on its own: an
+    // encode that writes past the end and a decode that undoes it would cancel out.
+    constexpr std::size_t kGuard = 64;
+    for (const std::size_t length : {std::size_t{13}, kChunk + 3, 2 * kChunk + 13}) {
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        Bytes keyCopy = key, svCopy = sv;
+        Bytes data = test::PseudoRandomBytes(kGuard + length + kGuard, length);
+        const Bytes guards = data;
+        uint8_t* const bytes = data.data() + kGuard;
+        auto guardsKept = [&] {
+            return std::equal(data.begin(), data.begin() + kGuard, guards.begin()) &&
+                   std::equal(data.end() - kGuard, data.end(), guards.end() - kGuard);
+        };
+        CfbEncodeChunks(bytes, length, svCopy.data(), keyCopy.data(), GetParam());
+        EXPECT_TRUE(guardsKept()) << "after encoding";
+        CfbDecodeChunks(bytes, length, svCopy.data(), keyCopy.data(), GetParam());
+        EXPECT_TRUE(guardsKept()) << "after decoding";
+        EXPECT_TRUE(data == guards) << "decoding gives back the plain bytes";
+        // Decoding bytes that were never encoded writes within the length too.
+        CfbDecodeChunks(bytes, length, svCopy.data(), keyCopy.data(), GetParam());
+        EXPECT_TRUE(guardsKept()) << "after decoding plain bytes";
+        EXPECT_EQ(keyCopy, key);
+        EXPECT_EQ(svCopy, sv);
+    }
 }
 
 }  // namespace

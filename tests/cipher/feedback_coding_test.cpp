@@ -65,13 +65,16 @@ TEST(FeedbackCoding, DecodeUndoesEncodeAroundBlockBoundaries) {
 TEST(FeedbackCoding, ShortBuffersAreXoredWithTheFirstGamma) {
     const Bytes key = test::PseudoRandomBytes(32, 9);
     const Bytes sv = test::PseudoRandomBytes(8, 10);
-    Bytes gamma(8);
-    GostEncryptBlockUnder(key.data(), sv.data(), gamma.data());
+    // The first gamma is the start vector encrypted, by libgcrypt.
+    const Bytes gamma = test::GcryptEcbEncrypt(key.data(), sv);
     for (std::size_t length = 1; length <= 7; ++length) {
+        SCOPED_TRACE(testing::Message() << length << " bytes");
         const Bytes plain = test::PseudoRandomBytes(length, 3 * length);
         Bytes expected = plain;
         for (std::size_t i = 0; i < length; ++i)
             expected[i] ^= gamma[i];
+        ASSERT_EQ(test::GcryptCfb(true, key.data(), sv.data(), plain), expected);
+        ASSERT_EQ(test::GcryptCfb(false, key.data(), sv.data(), plain), expected);
         EXPECT_EQ(Encode(plain, sv, key), expected);
         EXPECT_EQ(Decode(plain, sv, key), expected) << "both directions are one operation";
     }

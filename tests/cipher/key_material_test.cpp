@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "support/test_support.h"
 
 namespace kestrin {
@@ -9,48 +12,39 @@ namespace {
 
 using test::Bytes;
 
-struct KeyMaterial {
-    Bytes key = Bytes(32);
-    Bytes startVector = Bytes(8);
+// The key and start vector that the real KeyMaterial makes of `password`.
+struct Made {
+    Bytes key;
+    Bytes startVector;
 };
 
-KeyMaterial Make(std::string password) {
-    KeyMaterial m;
-    MakeKeyMaterial(password, m.key.data(), m.startVector.data());
-    return m;
-}
-
-std::string Repeat(std::string_view s, std::size_t length) {
-    std::string out;
-    while (out.size() < length)
-        out += s[out.size() % s.size()];
-    return out;
+Made Make(std::string password) {
+    const KeyMaterial m(password);
+    return {Bytes(std::begin(m.key), std::end(m.key)),
+            Bytes(std::begin(m.startVector), std::end(m.startVector))};
 }
 
 TEST(KeyMaterial, PasswordRepeatsFromItsFirstByte) {
     struct Case {
         std::string password;
-        std::string key;
+        std::string key;  // written out by hand; the start vector is its first 8 bytes
     };
     const Case cases[] = {
-        {"secret", Repeat("secret", 32)},  // 6 bytes: key ends with bytes 0 and 1
-        {"sesame7", Repeat("sesame7", 32)},
+        {"secret", "secretsecretsecretsecretsecretse"},  // 6 bytes: ends with bytes 0 and 1
+        {"qwerty", "qwertyqwertyqwertyqwertyqwertyqw"},
+        {"sesame7", "sesame7sesame7sesame7sesame7sesa"},
+        {"qwertyu", "qwertyuqwertyuqwertyuqwertyuqwer"},  // 7 bytes: ends with bytes 0..3
         {"eightchr", "eightchreightchreightchreightchr"},
         {"abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz012345"},
         {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz012345"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
-        const KeyMaterial m = Make(c.password);
+        ASSERT_EQ(c.key.size(), 32u);
+        const Made m = Make(c.password);
         EXPECT_EQ(std::string(m.key.begin(), m.key.end()), c.key);
-        EXPECT_TRUE(std::equal(m.startVector.begin(), m.startVector.end(), m.key.begin()));
+        EXPECT_EQ(std::string(m.startVector.begin(), m.startVector.end()), c.key.substr(0, 8));
     }
-    const KeyMaterial six = Make("qwerty");
-    EXPECT_EQ(six.key[30], 'q');
-    EXPECT_EQ(six.key[31], 'w');
-    const KeyMaterial seven = Make("qwertyu");
-    EXPECT_EQ(seven.key[30], 'e');
-    EXPECT_EQ(seven.key[31], 'r');
 }
 
 TEST(KeyMaterial, LowerCasesThePasswordWhereItStands) {
@@ -70,7 +64,7 @@ TEST(KeyMaterial, PasswordsThatDifferOnlyInCaseGiveOneKey) {
          "\xE0\xE1\xE2\xB8\x90\x83\x9A\x9C\x9D\x9E\x9F\xA2\xBC\xB4\xBA\xBF\xB3\xBE"},
     };
     for (const auto& [upper, lower] : pairs) {
-        const KeyMaterial a = Make(upper), b = Make(lower);
+        const Made a = Make(upper), b = Make(lower);
         EXPECT_EQ(a.key, b.key);
         EXPECT_EQ(a.startVector, b.startVector);
     }

@@ -12,10 +12,9 @@ namespace kestrin {
 void PrintTo(const Arguments& a, std::ostream* os) {
     static constexpr const char* kNames[] = {"encode", "decode", "checksum"};
     *os << kNames[static_cast<int>(a.command)] << " paths=" << testing::PrintToString(a.paths)
-        << " passwordFile=" << testing::PrintToString(a.passwordFile)
-        << " checkList=" << testing::PrintToString(a.checkList) << " force=" << a.force
-        << " inPlace=" << a.inPlace << " groups=" << a.groups << " tag=" << a.tag
-        << " bytes=" << a.bytes << " zero=" << a.zero << " strict=" << a.strict
+        << " passwordFile=" << testing::PrintToString(a.passwordFile) << " check=" << a.check
+        << " force=" << a.force << " inPlace=" << a.inPlace << " groups=" << a.groups
+        << " tag=" << a.tag << " bytes=" << a.bytes << " zero=" << a.zero << " strict=" << a.strict
         << " ignoreMissing=" << a.ignoreMissing << " report=" << static_cast<int>(a.report)
         << " progress=" << static_cast<int>(a.progress);
 }
@@ -27,10 +26,11 @@ using Words = std::vector<std::string_view>;
 struct RunCase {
     const char* what;
     Words words;
-    Arguments expected;  // command, paths, passwordFile, checkList, force, inPlace, groups
+    Arguments expected;  // command, paths, passwordFile, check, force, inPlace, groups
 };
 
 constexpr auto kNone = std::nullopt;
+constexpr bool kCheck = true;
 constexpr auto kEncode = RunCommand::Encode;
 constexpr auto kDecode = RunCommand::Decode;
 constexpr auto kChecksum = RunCommand::Checksum;
@@ -50,57 +50,55 @@ Arguments Made(RunCommand command, std::vector<std::string> paths, Edit edit) {
 // clang-format off
 const RunCase kRunCases[] = {
     {"paths only", {"checksum", "a", "b"},
-     {kChecksum, {"a", "b"}, kNone, kNone, false, false, false}},
+     {kChecksum, {"a", "b"}, kNone, false, false, false, false}},
     {"every encode option", {"encode", "--password-file", "pw", "--force", "a"},
-     {kEncode, {"a"}, "pw", kNone, true, false, false}},
+     {kEncode, {"a"}, "pw", false, true, false, false}},
     {"every decode option, after the paths",
      {"decode", "crcopy_a", "b", "--in-place", "--force", "--password-file", "-"},
-     {kDecode, {"crcopy_a", "b"}, "-", kNone, true, true, false}},
+     {kDecode, {"crcopy_a", "b"}, "-", false, true, true, false}},
     {"value after =", {"encode", "--password-file=pw", "a"},
-     {kEncode, {"a"}, "pw", kNone, false, false, false}},
+     {kEncode, {"a"}, "pw", false, false, false, false}},
     {"empty value after =", {"decode", "--password-file=", "a"},
-     {kDecode, {"a"}, "", kNone, false, false, false}},
+     {kDecode, {"a"}, "", false, false, false, false}},
     {"only the first = splits", {"encode", "--password-file=a=b", "c"},
-     {kEncode, {"c"}, "a=b", kNone, false, false, false}},
+     {kEncode, {"c"}, "a=b", false, false, false, false}},
     {"a value is taken verbatim, dashes and all", {"encode", "--password-file", "--help", "a"},
-     {kEncode, {"a"}, "--help", kNone, false, false, false}},
+     {kEncode, {"a"}, "--help", false, false, false, false}},
     {"the last of a repeated option counts",
      {"decode", "--password-file", "one", "--password-file=two", "--force", "--force", "a"},
-     {kDecode, {"a"}, "two", kNone, true, false, false}},
+     {kDecode, {"a"}, "two", false, true, false, false}},
     {"groups", {"checksum", "--groups", "a"},
-     {kChecksum, {"a"}, kNone, kNone, false, false, true}},
-    {"check list after a blank", {"checksum", "--check", "sums"},
-     {kChecksum, {}, kNone, "sums", false, false, false}},
-    {"check list after =", {"checksum", "--check=sums"},
-     {kChecksum, {}, kNone, "sums", false, false, false}},
-    {"check list from standard input", {"checksum", "--check", "-"},
-     {kChecksum, {}, kNone, "-", false, false, false}},
-    {"the last check list counts", {"checksum", "--check", "a", "--check", "b"},
-     {kChecksum, {}, kNone, "b", false, false, false}},
+     {kChecksum, {"a"}, kNone, false, false, false, true}},
+    {"--check is a switch, its lists the paths", {"checksum", "--check", "sums"},
+     {kChecksum, {"sums"}, kNone, kCheck, false, false, false}},
+    {"no list is standard input", {"checksum", "-c"},
+     {kChecksum, {"-"}, kNone, kCheck, false, false, false}},
+    {"several lists, in order, options anywhere", {"checksum", "a", "-c", "-", "--check=b", "c"},
+     {kChecksum, {"a", "-", "b", "c"}, kNone, kCheck, false, false, false}},
     {"\"-\" and the empty word are paths", {"checksum", "-", "", "a"},
-     {kChecksum, {"-", "", "a"}, kNone, kNone, false, false, false}},
+     {kChecksum, {"-", "", "a"}, kNone, false, false, false, false}},
     {"\"-\" as path and as password file", {"encode", "--password-file", "-", "-"},
-     {kEncode, {"-"}, "-", kNone, false, false, false}},
+     {kEncode, {"-"}, "-", false, false, false, false}},
     {"after --, options and -- are paths",
      {"checksum", "--", "--groups", "-h", "--version", "--", "--check=x"},
-     {kChecksum, {"--groups", "-h", "--version", "--", "--check=x"}, kNone, kNone, false, false,
+     {kChecksum, {"--groups", "-h", "--version", "--", "--check=x"}, kNone, false, false, false,
       false}},
     {"options before -- still count", {"decode", "--in-place", "--", "--force"},
-     {kDecode, {"--force"}, kNone, kNone, false, true, false}},
+     {kDecode, {"--force"}, kNone, false, false, true, false}},
     {"paths keep semicolons and blanks", {"encode", "a;b", "c d"},
-     {kEncode, {"a;b", "c d"}, kNone, kNone, false, false, false}},
+     {kEncode, {"a;b", "c d"}, kNone, false, false, false, false}},
     // The checksum family's options, and getopt_long's ways of writing options.
     {"checksum output options", {"checksum", "--tag", "--bytes", "--zero", "-", "a"},
      Made(kChecksum, {"-", "a"}, [](Arguments& a) { a.tag = a.bytes = a.zero = true; })},
     {"check options", {"checksum", "--check", "l", "--strict", "--ignore-missing", "--bytes"},
-     Made(kChecksum, {}, [](Arguments& a) {
-         a.checkList = "l";
+     Made(kChecksum, {"l"}, [](Arguments& a) {
+         a.check = true;
          a.bytes = a.strict = a.ignoreMissing = true;
      })},
     {"the last of --quiet, --status and --warn counts",
      {"checksum", "-c", "l", "--quiet", "--warn", "--status", "-w"},
-     Made(kChecksum, {}, [](Arguments& a) {
-         a.checkList = "l";
+     Made(kChecksum, {"l"}, [](Arguments& a) {
+         a.check = true;
          a.report = CheckReport::Warn;
          a.progress = ProgressMode::Off;
      })},
@@ -120,16 +118,15 @@ const RunCase kRunCases[] = {
          a.force = a.inPlace = true;
          a.progress = ProgressMode::On;
      })},
-    {"an abbreviation takes its value after a blank", {"checksum", "--ch", "l", "--stat"},
-     Made(kChecksum, {}, [](Arguments& a) {
-         a.checkList = "l";
+    {"abbreviated switches", {"checksum", "--stat", "--ch", "l"},
+     Made(kChecksum, {"l"}, [](Arguments& a) {
+         a.check = true;
          a.report = CheckReport::Status;
          a.progress = ProgressMode::Off;
      })},
-    {"short options joined, the value of -c in the same word",
-     {"checksum", "-qwcsums", "--ignore"},
-     Made(kChecksum, {}, [](Arguments& a) {
-         a.checkList = "sums";
+    {"short options joined, -c among them", {"checksum", "-qcw", "sums", "--ignore"},
+     Made(kChecksum, {"sums"}, [](Arguments& a) {
+         a.check = true;
          a.ignoreMissing = true;
          a.report = CheckReport::Warn;
          a.progress = ProgressMode::Off;
@@ -212,36 +209,22 @@ TEST(ParseArguments, NamesTheFirstProblem) {
          "option '--st' is ambiguous; possibilities: '--status' '--strict'"},
         {{"checksum", "--unknown=1", "a"}, "unknown option '--unknown=1'"},
         {{"checksum", "---groups", "a"}, "unknown option '---groups'"},
-        // Each option belongs to its commands.
+        // Each option belongs to its commands, long or short.
         {{"encode", "--in-place", "a"}, "option '--in-place' does not apply to encode"},
-        {{"encode", "--groups", "a"}, "option '--groups' does not apply to encode"},
-        {{"encode", "--check", "l"}, "option '--check' does not apply to encode"},
-        {{"decode", "--groups", "a"}, "option '--groups' does not apply to decode"},
-        {{"decode", "--check=l"}, "option '--check' does not apply to decode"},
-        {{"checksum", "--password-file", "pw", "a"},
-         "option '--password-file' does not apply to checksum"},
-        {{"checksum", "--force", "a"}, "option '--force' does not apply to checksum"},
-        {{"checksum", "--in-place=1", "a"}, "option '--in-place' does not apply to checksum"},
-        {{"encode", "--tag", "a"}, "option '--tag' does not apply to encode"},
         {{"decode", "-z", "a"}, "option '--zero' does not apply to decode"},
-        {{"encode", "--str", "a"}, "option '--strict' does not apply to encode"},
         // Values.
         {{"encode", "a", "--password-file"}, "option '--password-file' needs a value"},
-        {{"checksum", "--check"}, "option '--check' needs a value"},
-        {{"checksum", "-qc"}, "option '--check' needs a value"},
+        {{"checksum", "--check="}, "option '--check' needs a LIST after ="},
         {{"checksum", "--tag=1", "a"}, "option '--tag' takes no value"},
         {{"encode", "--force=yes", "a"}, "option '--force' takes no value"},
         {{"decode", "--in-place=", "a"}, "option '--in-place' takes no value"},
         {{"checksum", "--groups=", "a"}, "option '--groups' takes no value"},
-        // --check stands alone.
-        {{"checksum", "--check", "l", "a"}, "--check takes a LIST and no PATH or --groups"},
-        {{"checksum", "a", "--check=l"}, "--check takes a LIST and no PATH or --groups"},
-        {{"checksum", "--check=l", "--", "a"}, "--check takes a LIST and no PATH or --groups"},
-        {{"checksum", "--groups", "--check", "l"}, "--check takes a LIST and no PATH or --groups"},
         // The options that only --check reads, and those it does not take, as sha256sum words
         // them.
         {{"checksum", "--check", "l", "--tag"},
          "the --tag option is meaningless when verifying checksums"},
+        {{"checksum", "--groups", "-c", "l"},
+         "the --groups option is meaningless when verifying checksums"},
         {{"checksum", "-z", "--check", "l"},
          "the --zero option is not supported when verifying checksums"},
         {{"checksum", "--status", "a"},

@@ -1,5 +1,6 @@
 // The built kestrin-cli, run as a user runs it: through pipes in a session of its own (so it
 // has no terminal), and on a pseudo-terminal that answers its password prompts.
+#include <locale.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,51 @@ TEST_F(CliProgram, AsksForThePasswordOnTheTerminalWithoutEcho) {
             EXPECT_EQ(test::ReadFileBytes(At(c.output)), c.outputContent);
         }
         EXPECT_TRUE(program.EchoIsOn());
+    }
+}
+
+// The password typed on a terminal in its locale's character set: a KOI8-R or CP1251 terminal
+// gives the same key as a UTF-8 one, and the C locale reads UTF-8 as before. The coded copy is
+// libgcrypt's under the 1251 bytes of "пароль1".
+TEST_F(CliProgram, APasswordTypedInTheTerminalsCharacterSetGivesTheSameKey) {
+    const Bytes plain = test::PseudoRandomBytes(3000, 12);
+    const Bytes parol1 = {0xEF, 0xE0, 0xF0, 0xEE, 0xEB, 0xFC, '1'};
+    const Bytes coded = test::GcryptCodedFile(plain, parol1);
+    struct Case {
+        const char* locale;
+        std::string typed;  // "Пароль1" in the locale's character set
+    };
+    const Case cases[] = {
+        {"ru_RU.UTF-8",
+         "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"
+         "1"},
+        {"ru_RU.KOI8-R",
+         "\xf0\xc1\xd2\xcf\xcc\xd8"
+         "1"},
+        {"ru_RU.CP1251",
+         "\xcf\xe0\xf0\xee\xeb\xfc"
+         "1"},
+        {"C",
+         "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"
+         "1"},
+    };
+    test::WriteFileBytes(At("p.bin"), plain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (const locale_t probe = ::newlocale(LC_CTYPE_MASK, c.locale, nullptr)) {
+            ::freelocale(probe);
+        } else {
+            ADD_FAILURE() << "locale " << c.locale << " is missing (scripts/install-deps.sh)";
+            continue;
+        }
+        std::filesystem::remove(At("crcopy_p.bin"));
+        PtyProgram program(m_dir.Path(), {"encode", "p.bin"}, {.locale = c.locale});
+        ASSERT_TRUE(program.Expect("Password: ")) << program.Transcript();
+        program.Type(c.typed + "\n");
+        ASSERT_TRUE(program.Expect("Retype password: ")) << program.Transcript();
+        program.Type(c.typed + "\n");
+        EXPECT_EQ(program.Finish(), 0) << program.Transcript();
+        EXPECT_EQ(test::ReadFileBytes(At("crcopy_p.bin")), coded);
     }
 }
 

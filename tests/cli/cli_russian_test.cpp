@@ -93,14 +93,14 @@ TEST_F(CliRussian, ErrorLinesNameTheFileWhatFailedAndTheSystemsReasonInRussian) 
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
         const Outcome outcome = Run(c.args);
         EXPECT_EQ(outcome.status, c.status);
-        // A usage error goes on with the usage lines and where to read more.
+        // A usage error goes on with where to read more.
         const std::string first = outcome.err.substr(0, outcome.err.find('\n') + 1);
         EXPECT_EQ(first, c.err);
         if (c.status == 2) {
-            EXPECT_NE(outcome.err.find("Использование: kestrin-cli encode"), std::string::npos);
-            EXPECT_TRUE(outcome.err.ends_with(
-                "По команде «kestrin-cli --help» можно получить дополнительную информацию.\n"))
-                << outcome.err;
+            EXPECT_EQ(outcome.err,
+                      c.err +
+                          "По команде «kestrin-cli --help» можно получить дополнительную "
+                          "информацию.\n");
         }
     }
 }

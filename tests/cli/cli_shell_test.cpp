@@ -3,6 +3,7 @@
 // folder, no permission, a full file system); the checksum of standard input, --tag, --bytes,
 // --zero and every --check option, beside sha256sum on lists of the same shape; the progress
 // line on a terminal and its absence on a pipe; --help, --version and abbreviated options.
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -12,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::Input;
 using test::Outcome;
 using test::RunCommand;
 using test::RunProgram;
@@ -80,6 +88,44 @@ int EnterSmallFileSystem(const char* folder, const char* size) {
     return 0;
 }
 
+// Drops to the unprivileged user 65534 in a child about to run a program; 0, or
+// kCannotDropPrivileges. Nothing when not root: the caller is unprivileged already.
+int Unprivileged() {
+    if (::geteuid() != 0)
+        return 0;
+    const gid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(65534) != 0)
+        return kCannotDropPrivileges;
+    return 0;
+}
+
+// A copy of kestrin-cli in a folder that everyone can reach: the build's folder may be closed to
+// others (a clone in a folder of mode 0700), and the unprivileged user must be able to start it.
+class ReachableProgram {
+public:
+    ReachableProgram() {
+        const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(m_dir.Path(), open);
+        fs::copy_file(KESTRIN_CLI_PATH, Path());
+        fs::permissions(Path(), open);
+    }
+    [[nodiscard]] std::string Path() const { return m_dir / "kestrin-cli"; }
+
+private:
+    test::TempDir m_dir;
+};
+
+// Sends `signal` to the process that the caller is about to become (by exec) after `delay`,
+// from a child of its own: for a program that must end while it waits on something.
+void SignalAfter(int signal, std::chrono::milliseconds delay) {
+    if (::fork() == 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(::getppid(), signal);
+        ::_exit(0);
+    }
+}
+
 class CliShell : public testing::Test {
 protected:
     std::string At(std::string_view name) const { return m_dir / name; }
@@ -109,6 +155,8 @@ TEST_F(CliShell, ErrorLinesNameTheFileWhatFailedAndWhy) {
         // The decoded copy of crcopy_folder would be the folder.
         {{"decode", "--password-file", "pw", "--force", "crcopy_folder"},
          "kestrin-cli: folder: cannot create: Is a directory\n"},
+        {{"decode", "--password-file", "pw", "crcopy_folder"},
+         "kestrin-cli: folder: cannot create: Is a directory\n"},
         {{"checksum", "with blank"},
          "kestrin-cli: 'with blank': cannot open: No such file or directory\n"},
     };
@@ -133,44 +181,37 @@ TEST_F(CliShell, PermissionDeniedNamesTheFileRefused) {
     fs::permissions(At("pw"), fs::perms::owner_read | fs::perms::others_read);
     fs::permissions(At("plain"), fs::perms::owner_read | fs::perms::others_read);
     fs::permissions(At("locked"), fs::perms::owner_read);
-    auto unprivileged = [] {
-        if (::geteuid() != 0)
-            return 0;
-        const gid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(65534) != 0)
-            return kCannotDropPrivileges;
-        return 0;
-    };
     if (::geteuid() != 0 && ::access(At("locked").c_str(), R_OK) == 0)
         GTEST_SKIP() << "this user reads files that others may not; no refusal to see";
     struct Case {
         std::vector<std::string> args;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"checksum", "locked"}, "kestrin-cli: locked: cannot open: Permission denied\n"},
         {{"encode", "--password-file", "pw", "locked"},
          "kestrin-cli: locked: cannot open: Permission denied\n"},
+        // The folder refuses the new file, and is named.
         {{"encode", "--password-file", "pw", "plain"},
-         "kestrin-cli: crcopy_plain: cannot create: Permission denied\n"},
+         "kestrin-cli: .: cannot create: Permission denied\n"},
         {{"decode", "--password-file", "locked", "crcopy_plain"},
          "kestrin-cli: locked: cannot open the password file: Permission denied\n"},
     };
-    // The build's folder may be closed to others (a clone in a folder of mode 0700): the
-    // unprivileged user runs a copy of the program from a folder it can reach.
-    const test::TempDir programDir;
-    fs::permissions(programDir.Path(), fs::perms::owner_all | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
-    const fs::path program = programDir.Path() / "kestrin-cli";
-    fs::copy_file(KESTRIN_CLI_PATH, program);
-    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
+    if (::geteuid() == 0) {
+        // A file the user may write, in a folder that takes no new file from them; decoded in
+        // place, it is the file's real folder, every link resolved.
+        Write("theirs", test::BytesOf("coded or not, it stays"));
+        ASSERT_EQ(::chown(At("theirs").c_str(), 65534, 65534), 0);
+        cases.push_back({{"decode", "--password-file", "pw", "--in-place", "theirs"},
+                         "kestrin-cli: " + fs::canonical(m_dir.Path()).string() +
+                             ": cannot create: Permission denied\n"});
+    }
+    const ReachableProgram program;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         std::vector<std::string> args = c.args;
-        args.insert(args.begin(), program.string());
-        const Outcome r = RunCommand(m_dir.Path(), args, "", {.setup = unprivileged});
+        args.insert(args.begin(), program.Path());
+        const Outcome r = RunCommand(m_dir.Path(), args, "", {.setup = Unprivileged});
         if (r.status == kCannotDropPrivileges)
             GTEST_SKIP() << "cannot run as an unprivileged user here";
         EXPECT_EQ(r.status, 1);
@@ -178,6 +219,175 @@ TEST_F(CliShell, PermissionDeniedNamesTheFileRefused) {
     }
     EXPECT_FALSE(fs::exists(At("crcopy_plain")));
     EXPECT_FALSE(fs::exists(At("crcopy_locked")));
+}
+
+// With standard error, or output and error, closed, the files the program opens never take
+// their numbers: the progress line and the messages go nowhere, and every output is exact.
+TEST_F(CliShell, ClosedStandardDescriptorsNeverReceiveMessages) {
+    const Bytes password = test::BytesOf("secret1");
+    const Bytes plain = test::PseudoRandomBytes(3'000'000, 61);
+    const Bytes coded = test::GcryptCodedFile(plain, password);
+    Write("pw", test::BytesOf("secret1\n"));
+    struct Mode {
+        const char* what;
+        std::vector<std::string> args;
+        const char* source;
+        const Bytes* sourceBytes;
+        const char* output;
+        const Bytes* expected;
+    };
+    const Mode modes[] = {
+        {"encode", {"encode", "h"}, "h", &plain, "crcopy_h", &coded},
+        {"decode a copy", {"decode", "crcopy_g"}, "crcopy_g", &coded, "g", &plain},
+        {"decode in place", {"decode", "--in-place", "f"}, "f", &coded, "f", &plain},
+    };
+    for (const std::vector<int>& closed : {std::vector<int>{2}, std::vector<int>{1, 2}}) {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::string(mode.what) + ", closed: " + testing::PrintToString(closed));
+            Write(mode.source, *mode.sourceBytes);
+            std::vector<std::string> args = mode.args;
+            args.insert(args.begin() + 1, {"--progress", "--password-file", "pw"});
+            const Outcome r = RunProgram(m_dir.Path(), args, "", {.setup = [closed] {
+                                             for (const int fd : closed)
+                                                 ::close(fd);
+                                             return 0;
+                                         }});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(test::ReadFileBytes(At(mode.output)) == *mode.expected);
+            fs::remove(At(mode.source));
+            fs::remove(At(mode.output));
+        }
+    }
+}
+
+// In a sticky folder (as /tmp), a file that belongs to neither the caller nor the folder's
+// owner is not replaced, whoever runs the program: refused before anything is written, with
+// the reason. Run as root with a file of user 65534, and as 65534 with a file of root.
+TEST_F(CliShell, AnotherUsersFileInASharedFolderIsNotReplaced) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other users";
+    const Bytes password = test::BytesOf("secret1");
+    const Bytes plain = test::PseudoRandomBytes(5000, 63);
+    const Bytes theirs = test::BytesOf("their file, open to everyone");
+    const fs::path shared = m_dir.Path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(m_dir.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    // The folder belongs to a third user, as a shared folder of a group would.
+    ASSERT_EQ(::chown(shared.c_str(), 12345, 12345), 0);
+    Write("pw", test::BytesOf("secret1\n"));
+    fs::permissions(At("pw"), fs::perms::owner_read | fs::perms::others_read);
+    const ReachableProgram program;
+    struct Case {
+        const char* what;
+        uid_t owner;  // of the file in the way
+        bool asNobody;
+    };
+    for (const Case& c :
+         {Case{"root, a file of 65534", 65534, false}, Case{"65534, a file of root", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        test::WriteFileBytes(shared / "plain", theirs);
+        ASSERT_EQ(::chmod((shared / "plain").c_str(), 0666), 0);
+        ASSERT_EQ(::chown((shared / "plain").c_str(), c.owner, c.owner), 0);
+        test::WriteFileBytes(shared / "crcopy_plain", test::GcryptCodedFile(plain, password));
+        ASSERT_EQ(::chmod((shared / "crcopy_plain").c_str(), 0644), 0);
+        const Outcome r = RunCommand(
+            shared,
+            {program.Path(), "decode", "--force", "--password-file", "../pw", "crcopy_plain"}, "",
+            {.setup = c.asNobody ? std::function<int()>(Unprivileged) : nullptr});
+        if (r.status == kCannotDropPrivileges)
+            GTEST_SKIP() << "cannot run as an unprivileged user here";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "kestrin-cli: plain: cannot create: belongs to another user in a shared "
+                  "folder, not replaced\n");
+        EXPECT_EQ(test::ReadFileBytes(shared / "plain"), theirs);
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(shared))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"crcopy_plain", "plain"}));
+        fs::remove(shared / "plain");
+        fs::remove(shared / "crcopy_plain");
+    }
+}
+
+// A stop ends a wait on an input that nothing writes: standard input held open by an idle
+// writer, standard input on a FIFO without one, a FIFO named. SIGTERM gives 128 + 15 within the
+// test's patience (the wait ends; how fast is no matter here).
+TEST_F(CliShell, ATerminationEndsAWaitOnAnIdleInput) {
+    ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+    const std::string fifo = At("fifo");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        Input input;
+        bool stdinOnFifo;
+    };
+    const Case cases[] = {
+        {"checksum - on an idle pipe", {"checksum", "-"}, Input::HeldOpen, false},
+        {"checksum - on a FIFO without a writer", {"checksum", "-"}, Input::Pipe, true},
+        {"checksum of a FIFO without a writer", {"checksum", "fifo"}, Input::Pipe, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool onFifo = c.stdinOnFifo;
+        const Outcome r = RunProgram(m_dir.Path(), c.args, "",
+                                     {.input = c.input, .setup = [onFifo, fifo] {
+                                          if (onFifo) {
+                                              const int fd =
+                                                  ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                                              if (fd < 0 || ::dup2(fd, 0) != 0)
+                                                  return 122;
+                                              ::close(fd);
+                                          }
+                                          SignalAfter(SIGTERM, std::chrono::milliseconds(300));
+                                          return 0;
+                                      }});
+        EXPECT_EQ(r.status, 128 + SIGTERM);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// While it holds a password the program cannot be read by another process of the same user:
+// its /proc files are closed to them (environ here). A checksum run, which holds none, is the
+// control: there the same reader succeeds.
+TEST_F(CliShell, NoOtherProcessReadsARunThatHoldsAPassword) {
+    ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0666), 0);
+    Write("pw", test::BytesOf("secret1\n"));
+    fs::permissions(m_dir.Path(), fs::perms::all);
+    fs::permissions(At("pw"), fs::perms::owner_read | fs::perms::others_read);
+    const ReachableProgram program;
+    for (const bool holdsPassword : {false, true}) {
+        SCOPED_TRACE(holdsPassword ? "encode, waiting on a FIFO" : "checksum, waiting on a FIFO");
+        std::vector<std::string> args{program.Path()};
+        if (holdsPassword)
+            args.insert(args.end(), {"encode", "--password-file", "pw", "fifo"});
+        else
+            args.insert(args.end(), {"checksum", "fifo"});
+        // The reader, run as the same user, tries once the program waits, then ends it.
+        const Outcome r = RunCommand(
+            m_dir.Path(), args, "", {.setup = [] {
+                if (const int dropped = Unprivileged(); dropped != 0)
+                    return dropped;
+                if (::fork() == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    const std::string environ = "/proc/" + std::to_string(::getppid()) + "/environ";
+                    const int fd = ::open(environ.c_str(), O_RDONLY);
+                    const char* verdict = fd >= 0 ? "reader: read\n" : "reader: refused\n";
+                    (void)!::write(2, verdict, std::strlen(verdict));
+                    ::kill(::getppid(), SIGTERM);
+                    ::_exit(0);
+                }
+                return 0;
+            }});
+        if (r.status == kCannotDropPrivileges)
+            GTEST_SKIP() << "cannot run as an unprivileged user here";
+        EXPECT_EQ(r.status, 128 + SIGTERM);
+        EXPECT_EQ(r.err, holdsPassword ? "reader: refused\n" : "reader: read\n");
+        EXPECT_FALSE(fs::exists(At("crcopy_fifo")));
+    }
 }
 
 // A copy that does not fit names the copy, not its source; a file decoded in place stays
@@ -352,9 +562,38 @@ TEST_F(CliShell, ZeroEndsLinesWithNulAndKeepsNamesAsTheyAre) {
     }
 }
 
+// Runs in the child before the program: the C locale, for sha256sum's messages and ours alike.
+int InTheCLocale() {
+    return ::setenv("LC_ALL", "C", 1) == 0 ? 0 : 122;
+}
+
+// A missing file's name in the error line, escaped for the locale as sha256sum escapes it:
+// C0 and C1 controls always, Cyrillic only where the locale cannot print it.
+TEST_F(CliShell, NamesInMessagesAreEscapedAsSha256sumEscapesThem) {
+    const std::string sha = Sha256sum();
+    if (sha.empty())
+        GTEST_SKIP() << "no sha256sum";
+    const std::string names[] = {"a:b", "tab\there",
+                                 "csi\xc2\x9b"
+                                 "2J",
+                                 "\xd0\x96'x", "it's $"};
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(std::string(locale) + " " + testing::PrintToString(name));
+            const test::RunOptions options{
+                .setup = [locale] { return ::setenv("LC_ALL", locale, 1) == 0 ? 0 : 122; }};
+            const Outcome ours = RunProgram(m_dir.Path(), {"checksum", name}, "", options);
+            const Outcome theirs = RunCommand(m_dir.Path(), {sha, name}, "", options);
+            EXPECT_EQ(Replaced(ours.err, ": cannot open: ", ": "),
+                      Replaced(theirs.err, sha + ": ", "kestrin-cli: "));
+        }
+    }
+}
+
 // Every --check option against sha256sum --check, run on lists of the same shape in two
-// folders: the same lines on standard output, the same exit status, and the same messages but
-// for the reason line of a file that cannot be opened, which kestrin-cli words as its errors.
+// folders, with --check before, among and after the options and the list, and two lists at
+// once: the same lines on standard output, the same exit status, and the same messages but for
+// the reason line of a file that cannot be opened, which kestrin-cli words as its errors.
 TEST_F(CliShell, CheckOptionsBehaveAsSha256sums) {
     const std::string sha = Sha256sum();
     if (sha.empty())
@@ -415,35 +654,114 @@ TEST_F(CliShell, CheckOptionsBehaveAsSha256sums) {
         {"--ignore-missing", "--quiet"},
         {"--strict", "--warn", "--ignore-missing"},
     };
+    // Where --check stands among the options and the lists.
+    enum class Place { First, BeforeLists, Last };
+    // Runs both programs on the same words ("<check>" standing for where --check goes) and
+    // compares what they answer.
+    auto compare = [&](std::vector<std::string> words, Place place, const std::string& input) {
+        const auto at = place == Place::First ? words.begin()
+                        : place == Place::Last
+                            ? words.end()
+                            : std::find_if(words.begin(), words.end(), [](const std::string& w) {
+                                  return !w.starts_with("--");
+                              });
+        words.insert(at, place == Place::Last ? "-c" : "--check");
+        Outcome outcomes[2];
+        for (int i = 0; i < 2; ++i) {
+            const Folder& folder = folders[i];
+            std::vector<std::string> args{folder.program};
+            if (i == 1)
+                args.push_back("checksum");
+            args.insert(args.end(), words.begin(), words.end());
+            const std::string text =
+                input.empty() ? "" : Text(test::ReadFileBytes(At(folder.name + "/" + input)));
+            outcomes[i] = RunCommand(At(folder.name), args, text, {.setup = InTheCLocale});
+        }
+        const Outcome& theirs = outcomes[0];
+        const Outcome& ours = outcomes[1];
+        EXPECT_EQ(ours.status, theirs.status);
+        EXPECT_EQ(ours.out, theirs.out);
+        std::string err = Replaced(ours.err, "kestrin-cli: ", "sha256sum: ");
+        err = Replaced(err, "GOST94", "SHA256");
+        err = Replaced(err, ": cannot open: ", ": ");
+        EXPECT_EQ(err, Replaced(theirs.err, sha + ": ", "sha256sum: "));
+    };
     for (const auto& [name, lines] : lists) {
         for (const std::vector<std::string>& options : optionSets) {
-            for (const bool fromInput : {false, true}) {
-                SCOPED_TRACE(name + " " + testing::PrintToString(options) +
-                             (fromInput ? " from standard input" : ""));
-                Outcome outcomes[2];
-                for (int i = 0; i < 2; ++i) {
-                    const Folder& folder = folders[i];
-                    std::vector<std::string> args{folder.program};
-                    if (i == 1)
-                        args.push_back("checksum");
-                    args.insert(args.end(), options.begin(), options.end());
-                    args.push_back("--check");
-                    args.push_back(fromInput ? "-" : name);
-                    const std::string input =
-                        fromInput ? Text(test::ReadFileBytes(At(folder.name + "/" + name))) : "";
-                    outcomes[i] = RunCommand(At(folder.name), args, input);
+            for (const Place place : {Place::First, Place::BeforeLists, Place::Last}) {
+                for (const bool fromInput : {false, true}) {
+                    SCOPED_TRACE(name + " " + testing::PrintToString(options) + " place " +
+                                 std::to_string(static_cast<int>(place)) +
+                                 (fromInput ? " from standard input" : ""));
+                    std::vector<std::string> words = options;
+                    words.push_back(fromInput ? "-" : name);
+                    compare(words, place, fromInput ? name : "");
                 }
-                const Outcome& theirs = outcomes[0];
-                const Outcome& ours = outcomes[1];
-                EXPECT_EQ(ours.status, theirs.status);
-                EXPECT_EQ(ours.out, theirs.out);
-                std::string err = Replaced(ours.err, "kestrin-cli: ", "sha256sum: ");
-                err = Replaced(err, "GOST94", "SHA256");
-                err = Replaced(err, ": cannot open: ", ": ");
-                EXPECT_EQ(err, Replaced(theirs.err, sha + ": ", "sha256sum: "));
             }
         }
     }
+    // Several lists, each with its own summary, in order; standard input among them.
+    const std::vector<std::vector<std::string>> listSets = {
+        {"good", "mixed"},
+        {"missing", "-", "nothing"},
+        {"improper", "no-such-list", "good"},
+    };
+    for (const std::vector<std::string>& listSet : listSets) {
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--warn", "--strict"}, {"--status"}}) {
+            SCOPED_TRACE(testing::PrintToString(listSet) + testing::PrintToString(options));
+            std::vector<std::string> words = listSet;
+            words.insert(words.begin(), options.begin(), options.end());
+            compare(words, Place::BeforeLists, "good");
+        }
+    }
+}
+
+// A list that has not ended is checked as it comes: each verdict is out before the next line
+// is read, so a list fed through a pipe that stays open is answered line by line.
+TEST_F(CliShell, AnUnendedPipedListIsAnsweredAsItComes) {
+    Write("f", test::BytesOf("abc"));
+    const std::string line = test::NettleCompact(test::BytesOf("abc")) + "  f\n";
+    constexpr int kLines = 200;
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::dup2(output[1], 1);
+        if (::chdir(m_dir.Path().c_str()) != 0)
+            ::_exit(120);
+        ::execl(KESTRIN_CLI_PATH, KESTRIN_CLI_PATH, "checksum", "-c", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    std::string fed;
+    for (int i = 0; i < kLines; ++i)
+        fed += line;
+    ASSERT_EQ(::write(input[1], fed.data(), fed.size()), static_cast<ssize_t>(fed.size()));
+    // The write end stays open: the list has not ended, yet every line fed is answered.
+    std::string expected;
+    for (int i = 0; i < kLines; ++i)
+        expected += "f: OK\n";
+    std::string out;
+    const auto deadline = test::Clock::now() + test::kPatience;
+    pollfd stream{output[0], POLLIN, 0};
+    while (out.size() < expected.size() && test::Clock::now() < deadline) {
+        if (::poll(&stream, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(out, expected);
+    ::close(input[1]);
+    EXPECT_EQ(test::WaitFor(pid), 0);
+    ::close(output[0]);
 }
 
 // Writes `total` bytes of `data` to `fd` in pieces over about 1.5 seconds: a run fed so lasts
@@ -552,10 +870,10 @@ TEST_F(CliShell, HelpVersionAndAbbreviatedOptions) {
     // help2man's shape: usage lines, then option lines "  -x, --long  text".
     EXPECT_TRUE(r.out.starts_with("Usage: kestrin-cli encode ")) << r.out;
     EXPECT_NE(r.out.find("\n  or:  kestrin-cli checksum "), std::string::npos);
-    EXPECT_NE(r.out.find("\n  -c, --check=LIST "), std::string::npos);
+    EXPECT_NE(r.out.find("\n  -c, --check "), std::string::npos);
     EXPECT_NE(r.out.find("rhash --gost94"), std::string::npos);
     EXPECT_EQ(lines.back(),
-              "Full documentation: man kestrin-cli and /usr/share/doc/kestrin/README.md");
+              "Full documentation: man kestrin-cli and /usr/share/doc/kestrin-cli/README.md");
 
     r = RunProgram(m_dir.Path(), {"--version"}, "");
     EXPECT_EQ(r.status, 0);
@@ -573,9 +891,10 @@ TEST_F(CliShell, HelpVersionAndAbbreviatedOptions) {
     EXPECT_EQ(r.out, "");
     r = RunProgram(m_dir.Path(), {"encode", "--p", "pw", "a"}, "");
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.starts_with(
-        "kestrin-cli: option '--p' is ambiguous; possibilities: '--password-file' '--progress'\n"))
-        << r.err;
+    // One line names the problem, one points at --help, as coreutils words it.
+    EXPECT_EQ(r.err,
+              "kestrin-cli: option '--p' is ambiguous; possibilities: '--password-file' "
+              "'--progress'\nTry 'kestrin-cli --help' for more information.\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -86,8 +87,9 @@ using test::ReadFileBytes;
 using test::WriteFileBytes;
 
 constexpr const char* kPassword = "secret7";
-// 35 chunks and a tail: three batches of 16 chunks to encode, five of 8 to decode.
-constexpr std::size_t kLength = 35'000'000 + 4'321;
+// 24 chunks and a tail: two batches of 16 chunks to encode, four of 8 to decode, so the 21st
+// chunk written (Point::LaterBatch) lies in a later batch either way.
+constexpr std::size_t kLength = 24'000'000 + 4'321;
 
 enum class Point { BeforeFirstChunk, MidFirstBatch, LaterBatch, Naming };
 
@@ -150,11 +152,7 @@ struct Mode {
 
 class Interrupted : public ::testing::Test {
 protected:
-    Interrupted() {
-        WriteFileBytes(dir / "password", test::BytesOf(kPassword));
-        plain = test::PseudoRandomBytes(kLength, 41);
-        coded = test::GcryptFileCoding(true, plain, kPassword);
-    }
+    Interrupted() { WriteFileBytes(dir / "password", test::BytesOf(kPassword)); }
 
     // Every name in the folder, hidden ones included.
     std::set<std::string> Names() const {
@@ -166,11 +164,11 @@ protected:
 
     test::TempDir dir;
     test::CurrentDirGuard cwd{dir.Path()};
-    Bytes plain;
-    Bytes coded;
 };
 
 TEST_F(Interrupted, EveryNameHoldsItsOldFileOrTheWholeNewOneAndNothingIsLeft) {
+    const Bytes plain = test::PseudoRandomBytes(kLength, 41);
+    const Bytes coded = test::GcryptFileCoding(true, plain, kPassword);
     const Bytes old = test::BytesOf("the file that stood at the output's name");
     const Mode modes[] = {
         {"encode", {"encode", "--force", "a"}, "a", "crcopy_a", true},
@@ -182,6 +180,10 @@ TEST_F(Interrupted, EveryNameHoldsItsOldFileOrTheWholeNewOneAndNothingIsLeft) {
     for (const Mode& mode : modes) {
         for (const int signal : {SIGKILL, SIGINT}) {
             for (const Point point : points) {
+                // A kill ends the process wherever it lands, and before the naming nothing has
+                // a name: every point is the same case, struck once in the middle of a batch.
+                if (signal == SIGKILL && point != Point::MidFirstBatch)
+                    continue;
                 SCOPED_TRACE(std::string(mode.what) + ", " + strsignal(signal) + " " +
                              NameOf(point));
                 const bool inPlace = mode.source == mode.output;
@@ -196,6 +198,10 @@ TEST_F(Interrupted, EveryNameHoldsItsOldFileOrTheWholeNewOneAndNothingIsLeft) {
                 const int status = RunStruck(args, signal, point);
                 if (signal == SIGKILL) {
                     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+                } else if (point == Point::Naming) {
+                    // Too late: the commit has begun, the file is finished, and the status is
+                    // what it would have been without the interrupt.
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
                 } else {
                     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
                 }
@@ -228,30 +234,40 @@ bool WritesAnUnnamedFile(pid_t pid) {
     return false;
 }
 
-// The real program, interrupted from outside once it is writing the decoded file: it ends
-// with 128 + SIGINT, the file still coded and whole, nothing else left.
-TEST_F(Interrupted, TheProgramEndsCleanlyOnAnInterruptFromOutside) {
-    Bytes large = plain;
-    for (int i = 0; i < 3; ++i)
-        large.insert(large.end(), plain.begin(), plain.end());
-    const Bytes largeCoded = test::GcryptFileCoding(true, large, kPassword);
-    WriteFileBytes(dir / "f", largeCoded);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::execl(KESTRIN_CLI_PATH, "kestrin-cli", "decode", "--in-place", "--password-file",
-                "password", "f", static_cast<char*>(nullptr));
-        ::_exit(127);
+// The real program, stopped from outside by each stop signal once it is writing the decoded
+// file: it ends with 128 + the signal's number, the file still the same file, unwritten, and
+// nothing else left. The file is a sparse one of 100 chunks, large enough to be caught while
+// it is decoded; a decode that had been committed would have replaced it by a new file, and a
+// write into it would have given it blocks.
+TEST_F(Interrupted, TheProgramEndsCleanlyOnAStopSignalFromOutside) {
+    constexpr off_t kLargeLength = 100'000'000;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        WriteFileBytes(dir / "f", {});
+        ASSERT_EQ(::truncate((dir / "f").c_str(), kLargeLength), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat((dir / "f").c_str(), &before), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(KESTRIN_CLI_PATH, "kestrin-cli", "decode", "--in-place", "--password-file",
+                    "password", "f", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!WritesAnUnnamedFile(child) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << status;
+        struct stat after {};
+        ASSERT_EQ(::stat((dir / "f").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, kLargeLength);
+        EXPECT_EQ(after.st_blocks, 0) << "the coded file was written";
+        EXPECT_EQ(Names(), (std::set<std::string>{"f", "password"}));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!WritesAnUnnamedFile(child) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ::kill(child, SIGINT);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
-    EXPECT_TRUE(ReadFileBytes(dir / "f") == largeCoded);
-    EXPECT_EQ(Names(), (std::set<std::string>{"f", "password"}));
 }
 #endif
 

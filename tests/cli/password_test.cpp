@@ -16,6 +16,33 @@ namespace {
 using Kind = test::RecordingNotifier::Kind;
 using Report = test::RecordingNotifier::Report;
 
+// What TakePassword reported: the warnings as RecordingNotifier keeps them, and each source that
+// gave no password with why.
+class Recorder final : public PasswordNotifier {
+public:
+    struct NoLine {
+        NoPassword why;
+        std::string source;
+        int error;
+        bool operator==(const NoLine&) const = default;
+    };
+    void warning(std::string_view caption, std::string_view text) override {
+        m_inner.warning(caption, text);
+    }
+    void information(std::string_view caption, std::string_view text) override {
+        m_inner.information(caption, text);
+    }
+    void NoPasswordFrom(NoPassword why, std::string_view source, int error) override {
+        noLines.push_back({why, std::string(source), error});
+    }
+    [[nodiscard]] const std::vector<Report>& Reports() const { return m_inner.reports; }
+
+    std::vector<NoLine> noLines;
+
+private:
+    test::RecordingNotifier m_inner;
+};
+
 std::string Repeat(std::string_view piece, int n) {
     std::string s;
     for (int i = 0; i < n; ++i)
@@ -58,78 +85,70 @@ TEST(TakePassword, GivesThe1251BytesOfTheFirstLineOrOneRefusal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         std::istringstream in(c.line);
-        test::RecordingNotifier notifier;
+        Recorder notifier;
         std::string password;
         const bool taken = TakePassword(c.command, "-", File(), in, notifier, password);
         EXPECT_EQ(taken, c.said.empty());
-        EXPECT_EQ(notifier.reports, c.said);
+        EXPECT_EQ(notifier.Reports(), c.said);
+        EXPECT_TRUE(notifier.noLines.empty());
         if (taken) {
             EXPECT_EQ(test::ToHex(test::BytesOf(password)), c.password);
         }
     }
 }
 
-// Every source that gives no password is named with what went wrong: one failure under the
-// command line's own caption, with the system's errno where it gave one.
+// Every source that gives no password is named with why, and the system's errno where it gave
+// one. (The command line words each reason: ConsoleNotifier, tested through RunCli.)
 TEST(TakePassword, ASourceThatGivesNoPasswordIsNamed) {
     const test::TempDir dir;
     test::WriteFileBytes(dir / "pw", test::BytesOf("secret1\n"));
     test::WriteFileBytes(dir / "empty", {});
     test::WriteFileBytes(dir / "long", test::BytesOf(Repeat("a", 1025) + "\n"));
     test::WriteFileBytes(dir / "longest", test::BytesOf(Repeat("a", 1024) + "\n"));
-    const std::string tooLong = "line longer than 1024 bytes, not read further: ";
+    using NoLine = Recorder::NoLine;
     struct Case {
         std::string file;
-        std::string input;  // standard input, for "-"
-        std::string text;   // empty: read
-        FailureKind kind;
-        int error;
+        std::string input;             // standard input, for "-"
+        std::vector<NoLine> reported;  // empty: read
     };
     const Case cases[] = {
-        {dir / "pw", "", "", FailureKind::Open, 0},
-        {dir / "missing", "", "cannot open the password file: " + (dir / "missing"),
-         FailureKind::Open, ENOENT},
-        {dir.Path().string(), "", "cannot read the password: " + dir.Path().string(),
-         FailureKind::Read, EISDIR},
-        {dir / "empty", "", "no password could be read: " + (dir / "empty"), FailureKind::Read, 0},
-        {"-", "", "no password could be read: standard input", FailureKind::Read, 0},
-        {dir / "long", "", tooLong + (dir / "long"), FailureKind::Read, 0},
-        {"-", Repeat("я", 513), tooLong + "standard input", FailureKind::Read, 0},
-        {"/dev/zero", "", tooLong + "/dev/zero", FailureKind::Read, 0},
+        {dir / "pw", "", {}},
+        {dir / "missing", "", {{NoPassword::Unopened, dir / "missing", ENOENT}}},
+        {dir.Path().string(), "", {{NoPassword::Unreadable, dir.Path().string(), EISDIR}}},
+        {dir / "empty", "", {{NoPassword::Empty, dir / "empty", 0}}},
+        {"-", "", {{NoPassword::Empty, "standard input", 0}}},
+        {dir / "long", "", {{NoPassword::LineTooLong, dir / "long", 0}}},
+        {"-", Repeat("я", 513), {{NoPassword::LineTooLong, "standard input", 0}}},
+        {"/dev/zero", "", {{NoPassword::LineTooLong, "/dev/zero", 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::istringstream in(c.input);
-        test::RecordingNotifier notifier;
+        Recorder notifier;
         std::string password;
         const bool taken = TakePassword(Command::Decode, c.file, File(), in, notifier, password);
-        EXPECT_EQ(taken, c.text.empty());
+        EXPECT_EQ(taken, c.reported.empty());
+        EXPECT_EQ(notifier.noLines, c.reported);
+        EXPECT_TRUE(notifier.Reports().empty());
         if (taken) {
             EXPECT_EQ(password, "secret1");
-            EXPECT_TRUE(notifier.reports.empty());
-            continue;
         }
-        EXPECT_EQ(notifier.reports, (std::vector<Report>{{Kind::Warning, "kestrin-cli", c.text}}));
-        ASSERT_EQ(notifier.failures.size(), 1u);
-        EXPECT_EQ(notifier.failures[0].kind, c.kind);
-        EXPECT_EQ(notifier.failures[0].error, c.error);
     }
 
     // A line of 1024 bytes is read whole, and is a password too long.
     std::istringstream in;
-    test::RecordingNotifier notifier;
+    Recorder notifier;
     std::string password;
     EXPECT_FALSE(TakePassword(Command::Decode, dir / "longest", File(), in, notifier, password));
-    EXPECT_EQ(notifier.reports,
+    EXPECT_EQ(notifier.Reports(),
               (std::vector<Report>{
                   {Kind::Warning, "Files Decodeing", "Password length nust be between 6 and 32"}}));
 
     std::istringstream broken;
     broken.setstate(std::ios::badbit);
-    test::RecordingNotifier told;
+    Recorder told;
     EXPECT_FALSE(TakePassword(Command::Encode, "-", File(), broken, told, password));
-    EXPECT_EQ(told.reports, (std::vector<Report>{{Kind::Warning, "kestrin-cli",
-                                                  "cannot read the password: standard input"}}));
+    EXPECT_EQ(told.noLines, (std::vector<NoLine>{{NoPassword::Unreadable, "standard input", 0}}));
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ inline Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::str
 // output on descriptors of the test's instead of the terminal.
 struct PtyOptions {
     bool underShell = false;
+    const char* locale = nullptr;  // LC_ALL for the program, when given
     int input = -1;
     int output = -1;
 };
@@ -297,6 +298,8 @@ private:
         ::dup2(options.input >= 0 ? options.input : m_slave, 0);
         ::dup2(options.output >= 0 ? options.output : m_slave, 1);
         ::dup2(m_slave, 2);
+        if (options.locale != nullptr)
+            ::setenv("LC_ALL", options.locale, 1);
         for (const int fd : {m_master, m_slave, m_stopped[0], m_stopped[1], m_resume[0],
                              m_resume[1], options.input, options.output}) {
             if (fd > 2)

@@ -51,6 +51,22 @@ TEST_F(ProgressLineTest, NamesTheFileAndCountsTheFilesBeforeItAsDone) {
     EXPECT_EQ(drawings[2], "");
 }
 
+// Files given one at a time (a checksum list read as it is checked) are counted without a
+// total, each from none of its bytes done; the names need not exist or be escaped.
+TEST_F(ProgressLineTest, CountsFilesGivenOneAtATimeWithoutATotal) {
+    std::ostringstream err;
+    {
+        ProgressLine line(err, -1, ProgressMode::On, {}, true);
+        line.TrackNext(m_dir / "a");
+        line.TrackNext(m_dir / "b");
+        line.Advance(1500);
+    }
+    const std::vector<std::string> drawings = Drawings(err.str());
+    ASSERT_FALSE(drawings.empty()) << err.str();
+    EXPECT_TRUE(drawings[0].starts_with(std::string("file 2  ") + (m_dir / "b") + "  50%  "))
+        << drawings[0];
+}
+
 // With several files at once, the line names the file the bytes done reach into; standard
 // input, of unknown length, shows megabytes instead of a percent.
 TEST_F(ProgressLineTest, InfersTheFileWhenAllAreInWorkAndShowsMegabytesForInput) {

@@ -40,7 +40,6 @@ TEST(ChunkPipeline, CodesEveryChunkAsTheReferenceOnAnyNumberOfThreads) {
             FakeFile encoding(plain);
             ASSERT_EQ(RunOn(encoding, CodingDirection::Encode, key, workers), PipelineResult::Done);
             ASSERT_TRUE(encoding.written == coded);
-            EXPECT_FALSE(encoding.outOfOrder);
 
             FakeFile decoding(coded);
             ASSERT_EQ(RunOn(decoding, CodingDirection::Decode, key, workers), PipelineResult::Done);
@@ -66,7 +65,26 @@ TEST(ChunkPipeline, AShortReadEndsAfterTheWholeChunksBeforeItAreWritten) {
             const std::size_t whole = readable / kChunk * kChunk;
             ASSERT_EQ(file.written.size(), whole);
             EXPECT_TRUE(std::equal(file.written.begin(), file.written.end(), coded.begin()));
-            EXPECT_FALSE(file.outOfOrder);
+        }
+    }
+}
+
+// A file is read to its end, whatever length it said: one that grew, one in /proc that says
+// 0, a stream whose length nobody knows, one that shrank.
+TEST(ChunkPipeline, ReadsToTheEndWhateverLengthItWasGiven) {
+    const Bytes key = test::PseudoRandomBytes(32, 6);
+    const Bytes plain = test::PseudoRandomBytes(7 * kChunk + 5, 7);
+    const Bytes coded = Reference(plain, CodingDirection::Encode, key);
+    for (const int64_t estimate :
+         {int64_t{0}, int64_t{-1}, int64_t{1}, static_cast<int64_t>(kChunk + 3),
+          static_cast<int64_t>(kBatch), static_cast<int64_t>(20 * kChunk)}) {
+        for (const std::size_t workers : {0u, 2u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "estimate " << estimate << ", " << workers << " workers");
+            FakeFile file(plain);
+            ASSERT_EQ(RunOn(file, CodingDirection::Encode, key, workers, estimate),
+                      PipelineResult::Done);
+            EXPECT_TRUE(file.written == coded);
         }
     }
 }

@@ -1,7 +1,8 @@
 // Coding and hashing when the system fails part way: reads that come up short or fail with
-// EIO, files that cannot grow (EFBIG, a full file system), and file systems without unnamed
-// files. read() and open() are replaced for this whole program, so it runs on its own, apart
-// from the other tests.
+// EIO, files that cannot grow (EFBIG, a full file system), file systems without unnamed files
+// or without renameat2's flags and links (NFS, FUSE), files that change while they are read,
+// and stops at the last moments of a run. read(), open(), fsync(), renameat2() and linkat()
+// are replaced for this whole program, so it runs on its own, apart from the other tests.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -17,7 +18,9 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "checksum/file_digest.h"
@@ -34,12 +37,56 @@ std::atomic<int> g_readErrno{0};
 // often it did.
 std::atomic<bool> g_noUnnamedFiles{false};
 std::atomic<int> g_unnamedRefused{0};
+// Data reads (of 1000 bytes or more, on descriptors past the standard ones) still to let
+// through before g_change runs, once; negative: none armed.
+std::atomic<int> g_readsBeforeChange{-1};
+std::function<void()> g_change;
+// Whether the next fsync() asks for a stop (g_stopAsked) while it runs.
+std::atomic<bool> g_stopInFsync{false};
+std::atomic<bool> g_stopAsked{false};
+// What the file system refuses: renameat2's flags (EINVAL), and links too (EPERM).
+std::atomic<bool> g_noRenameFlags{false};
+std::atomic<bool> g_noLinks{false};
+std::atomic<int> g_refusals{0};
 
 }  // namespace
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (g_stopInFsync.exchange(false))
+        g_stopAsked = true;
+    return real(fd);
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    using Rename = int (*)(int, const char*, int, const char*, unsigned);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (flags != 0 && g_noRenameFlags.load()) {
+        ++g_refusals;
+        errno = EINVAL;
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    using Link = int (*)(int, const char*, int, const char*, int);
+    static const auto real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "linkat"));
+    if (g_noLinks.load()) {
+        ++g_refusals;
+        errno = EPERM;
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
     using Read = ssize_t (*)(int, void*, size_t);
     static const auto real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+    if (fd > 2 && size >= 1000 && g_readsBeforeChange.load() >= 0 &&
+        g_readsBeforeChange.fetch_sub(1) == 0)
+        g_change();
     int64_t left = g_bytesBeforeReadFault.load();
     for (;;) {
         if (left < 0)
@@ -310,6 +357,195 @@ TEST_P(FaultTest, AFullFileSystemLeavesTheCodedFileWholeAndNothingBehind) {
             return 6;
         return RoadTaken() ? 0 : 7;
     });
+}
+
+// A file that grows or shrinks while it is coded or hashed gives no output and no checksum,
+// but a failure that says it changed; every file stays as it was.
+TEST_P(FaultTest, AFileThatChangesWhileItIsReadGivesNoOutput) {
+    struct ChangeCase {
+        const char* what;
+        std::size_t length;
+        bool grows;
+    };
+    const ChangeCase cases[] = {
+        {"appended to, one batch", 2'500'000, true},
+        {"truncated, one batch", 2'500'000, false},
+        {"appended to, several batches", kManyBatches, true},
+        {"truncated, several batches", kManyBatches, false},
+    };
+    const Bytes old = test::BytesOf("an output that stood before");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes plain = test::PseudoRandomBytes(c.length, 41);
+        const Bytes coded = ReferenceCoding(true, plain, "secret7");
+        std::string changing;
+        // After the first read of data: the writer of the file appends, or cuts it to half.
+        auto arm = [&](const std::string& path) {
+            changing = path;
+            g_change = [&] {
+                if (c.grows)
+                    std::ofstream(changing, std::ios::binary | std::ios::app) << "more";
+                else
+                    fs::resize_file(changing, c.length / 2);
+            };
+            g_readsBeforeChange = 0;
+        };
+        auto expectChangeReported = [&](std::string_view caption, const std::string& text) {
+            ExpectOneWarning(caption, text);
+            ASSERT_EQ(notifier.failures.size(), 1u);
+            EXPECT_EQ(notifier.failures[0].kind, FailureKind::Read);
+            EXPECT_EQ(notifier.failures[0].error, kChangedWhileRead);
+        };
+
+        struct Mode {
+            bool encode;
+            const char* source;
+            const Bytes& sourceBytes;
+            const char* output;  // in place: the source
+            const char* caption;
+            std::string text;
+        };
+        const Mode modes[] = {
+            {true, "a", plain, "crcopy_a", "File encoding", "Error read file a"},
+            {false, "crcopy_a", coded, "a", "Decoding file", "Error read file crcopy_a"},
+            {false, "inplace", coded, "inplace", "Decoding file",
+             "Error read file inplace" + std::string(kKept)},
+        };
+        for (const Mode& mode : modes) {
+            notifier.reports.clear();
+            notifier.failures.clear();
+            const bool inPlace = std::string_view(mode.source) == mode.output;
+            if (!inPlace)
+                WriteFileBytes(dir / mode.output, old);
+            WriteFileBytes(dir / mode.source, mode.sourceBytes);
+            arm(dir / mode.source);
+            EXPECT_FALSE(mode.encode ? Encode(mode.source) : Decode(mode.source));
+            expectChangeReported(mode.caption, mode.text);
+            if (!inPlace) {
+                EXPECT_TRUE(ReadFileBytes(dir / mode.output) == old);
+                continue;
+            }
+            // The coded file as the writer left it: never the decoded one.
+            const Bytes after = ReadFileBytes(dir / "inplace");
+            const auto common = static_cast<std::ptrdiff_t>(std::min(after.size(), coded.size()));
+            EXPECT_TRUE(std::equal(after.begin(), after.begin() + common, coded.begin()));
+        }
+
+        WriteFileBytes(dir / "h", plain);
+        arm(dir / "h");
+        Digest digest;
+        HashFailure why;
+        EXPECT_EQ(HashFile(dir / "h", digest, &why), -1);
+        EXPECT_TRUE(why.opened);
+        EXPECT_EQ(why.error, kChangedWhileRead);
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "h", "inplace"}));
+        fs::remove(dir / "h");
+    }
+    g_readsBeforeChange = -1;
+    EXPECT_TRUE(RoadTaken());
+}
+
+// A stop is before the commit or after it, never between: asked once the last chunk is
+// written, it leaves the old file; asked while the new one is flushed, it is too late, and the
+// file is reported done.
+TEST_P(FaultTest, AStopIsEitherBeforeTheCommitOrAfterIt) {
+    struct StopWhen : Progress {
+        void Advance(uint64_t bytes) override { done += bytes; }
+        [[nodiscard]] bool StopRequested() const override {
+            return g_stopAsked.load() || (afterLastChunk && done.load() >= total);
+        }
+        std::atomic<uint64_t> done{0};
+        uint64_t total = 0;
+        bool afterLastChunk = false;
+    };
+    const Bytes plain = test::PseudoRandomBytes(kManyBatches, 43);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    const Bytes old = test::BytesOf("the file before the run");
+    for (const bool afterLastChunk : {true, false}) {
+        SCOPED_TRACE(afterLastChunk ? "stop after the last chunk" : "stop during the flush");
+        const CodingResult expected = afterLastChunk ? CodingResult::Stopped : CodingResult::Done;
+        auto run = [&](bool encode, const std::string& path) {
+            StopWhen stop;
+            stop.total = plain.size();
+            stop.afterLastChunk = afterLastChunk;
+            g_stopAsked = false;
+            g_stopInFsync = !afterLastChunk;
+            CodingOptions options;
+            options.progress = &stop;
+            std::string password = kPassword;
+            const CodingResult result = encode ? EncodeFile(path, password, notifier, options)
+                                               : DecodeFile(path, password, notifier, options);
+            g_stopInFsync = false;
+            g_stopAsked = false;
+            return result;
+        };
+        WriteFileBytes(dir / "a", plain);
+        WriteFileBytes(dir / "crcopy_a", old);
+        EXPECT_EQ(run(true, "a"), expected);
+        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == (afterLastChunk ? old : coded));
+
+        WriteFileBytes(dir / "crcopy_a", coded);
+        WriteFileBytes(dir / "a", old);
+        EXPECT_EQ(run(false, "crcopy_a"), expected);
+        EXPECT_TRUE(ReadFileBytes(dir / "a") == (afterLastChunk ? old : plain));
+
+        WriteFileBytes(dir / "inplace", coded);
+        EXPECT_EQ(run(false, "inplace"), expected);
+        EXPECT_TRUE(ReadFileBytes(dir / "inplace") == (afterLastChunk ? coded : plain));
+        EXPECT_TRUE(notifier.reports.empty());
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
+    }
+    EXPECT_TRUE(RoadTaken());
+}
+
+// Where renameat2's flags are refused (NFS, FUSE, older ZFS), a new name is still never taken
+// over: by a link of the temporary, or where links are refused too, by a rename after a fresh
+// look. Replacing a file and keeping one both work; nothing is left beside them.
+TEST_F(FileCodingTest, FileSystemsWithoutRenameFlagsOrLinksCommitEveryOutput) {
+    const Bytes plain = test::PseudoRandomBytes(kManyBatches, 47);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    const Bytes old = test::BytesOf("a copy to keep");
+    for (const bool noLinks : {false, true}) {
+        SCOPED_TRACE(noLinks ? "no renameat2 flags, no links" : "no renameat2 flags");
+        // Such file systems have no O_TMPFILE either.
+        struct Refusing {
+            explicit Refusing(bool links) {
+                g_noUnnamedFiles = true;
+                g_noRenameFlags = true;
+                g_noLinks = links;
+                g_refusals = 0;
+            }
+            ~Refusing() {
+                g_noRenameFlags = false;
+                g_noLinks = false;
+                g_noUnnamedFiles = false;
+            }
+        } const refusing(noLinks);
+        notifier.reports.clear();
+        // New names, as the command line without --force and the dialog's first run make them.
+        CodingOptions keep;
+        keep.replaceExisting = false;
+        WriteFileBytes(dir / "a", plain);
+        ASSERT_TRUE(Encode("a", keep));
+        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == coded);
+        fs::remove(dir / "a");
+        ASSERT_TRUE(Decode("crcopy_a", keep));
+        EXPECT_TRUE(ReadFileBytes(dir / "a") == plain);
+        // Kept when the options keep it; replaced when they do not.
+        WriteFileBytes(dir / "crcopy_a", old);
+        EXPECT_FALSE(Encode("a", keep));
+        ExpectOneWarning("File encoding", "Output file exists, not replaced: crcopy_a");
+        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == old);
+        ASSERT_TRUE(Encode("a"));
+        EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == coded);
+        fs::copy_file(dir.Path() / "crcopy_a", dir.Path() / "inplace");
+        ASSERT_TRUE(Decode("inplace"));
+        EXPECT_TRUE(ReadFileBytes(dir / "inplace") == plain);
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
+        EXPECT_GT(g_refusals.load(), 0);
+        for (const char* name : {"a", "crcopy_a", "inplace"})
+            fs::remove(dir / name);
+    }
 }
 
 }  // namespace

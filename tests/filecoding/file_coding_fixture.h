@@ -25,9 +25,10 @@ using test::RecordingNotifier;
 using test::WriteFileBytes;
 using Kind = RecordingNotifier::Kind;
 
-// Files over one batch go through the threaded pipeline: 35 chunks and a tail make three
-// batches of 16 to encode and five of 8 to decode, the last one partly filled.
-inline constexpr std::size_t kManyBatches = 35 * kChunkSize + 4'321;
+// Files over one batch go through the threaded pipeline: 24 chunks and a tail make two
+// batches of 16 to encode and four of 8 to decode, the last one partly filled; chunk 20 lies
+// in a later batch either way.
+inline constexpr std::size_t kManyBatches = 24 * kChunkSize + 4'321;
 
 inline constexpr const char* kPassword = "Secret7";  // lower-cased: "secret7"
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "cipher/chunk_coding.h"
 #include "filecoding/coding_batch.h"
@@ -250,14 +251,32 @@ TEST_F(FileCodingTest, OutputsAreNewFilesForTheOwnerOnlyAndNeverWriteThroughALin
 TEST_F(FileCodingTest, FilesThatCannotBeOpenedAreReportedAndLeaveNothingBehind) {
     fs::create_directories(dir.Path() / "folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    for (const char* path : {"missing.bin", "folder", "fifo", "", "/dev/null"}) {
-        SCOPED_TRACE(path);
+    // A FIFO or a device is read as a stream when encoded; decoding one in place, which
+    // would replace it, is refused.
+    struct Case {
+        const char* path;
+        bool encodes;
+        int error;
+    };
+    const Case cases[] = {{"missing.bin", false, ENOENT},
+                          {"folder", false, EISDIR},
+                          {"fifo", true, kNotRegularFile},
+                          {"", false, ENOENT},
+                          {"/dev/null", true, kNotRegularFile}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         notifier.reports.clear();
-        EXPECT_FALSE(Encode(path));
-        ExpectOneWarning("File encoding", std::string("Error open file ") + path);
+        notifier.failures.clear();
+        if (!c.encodes) {
+            EXPECT_FALSE(Encode(c.path));
+            ExpectOneWarning("File encoding", std::string("Error open file ") + c.path);
+        }
         notifier.reports.clear();
-        EXPECT_FALSE(Decode(path));
-        ExpectOneWarning("Decoding file", std::string("Error open file ") + path);
+        notifier.failures.clear();
+        EXPECT_FALSE(Decode(c.path));
+        ExpectOneWarning("Decoding file", std::string("Error open file ") + c.path);
+        ASSERT_EQ(notifier.failures.size(), 1u);
+        EXPECT_EQ(notifier.failures[0].error, c.error);
     }
     notifier.reports.clear();
     WriteFileBytes(dir / "a", test::BytesOf("a decoded copy that must survive"));
@@ -385,7 +404,110 @@ TEST_F(FileCodingTest, AnOutputItsOwnerMarkedReadOnlyIsNotReplaced) {
     EXPECT_FALSE(Decode("crcopy_a"));
     ExpectOneWarning("Decodinf file", "Error open file a");
     EXPECT_EQ(ReadFileBytes(dir / "a"), kept);
-    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a"}));
+
+    // The same rule in place, for root too, who may write anything.
+    notifier.reports.clear();
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    WriteFileBytes(dir / "inplace", coded);
+    ASSERT_EQ(::chmod((dir / "inplace").c_str(), 0400), 0);
+    EXPECT_FALSE(Decode("inplace"));
+    ExpectOneWarning("Decoding file", "Error open file inplace");
+    EXPECT_EQ(ReadFileBytes(dir / "inplace"), coded);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
+}
+
+// Pipes, FIFOs and devices are encoded as streams, and a file in /proc, which says its length
+// is 0, whole: each to its end, as sha256sum and gpg read them.
+TEST_F(FileCodingTest, StreamsAndFilesOfUnknownLengthAreEncodedWhole) {
+    const Bytes plain = test::PseudoRandomBytes(kManyBatches, 51);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::jthread writer([&] { WriteFileBytes(dir / "fifo", plain); });
+    ASSERT_TRUE(Encode("fifo"));
+    writer.join();
+    EXPECT_TRUE(ReadFileBytes(dir / "crcopy_fifo") == ReferenceCoding(true, plain, "secret7"));
+
+    const Bytes cmdline = ReadFileBytes("/proc/self/cmdline");
+    ASSERT_FALSE(cmdline.empty());
+    ASSERT_EQ(fs::file_size("/proc/self/cmdline"), 0u) << "a /proc file says it is empty";
+    ASSERT_TRUE(Encode("/proc/self/cmdline"));
+    EXPECT_TRUE(ReadFileBytes(dir / "crcopy_cmdline") == ReferenceCoding(true, cmdline, "secret7"));
+
+    // A stream that ends at once is an empty file: no copy.
+    ASSERT_TRUE(Encode("/dev/null"));
+    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_EQ(Listing(), (std::set<std::string>{"crcopy_cmdline", "crcopy_fifo", "fifo"}));
+}
+
+// In a sticky folder (as /tmp) a file that belongs to neither this user nor the folder's owner
+// is not replaced, whatever the system's protected_regular setting, even by root: refused
+// before anything is written, and nothing of the new content is left.
+TEST_F(FileCodingTest, AnotherUsersFileInAStickyFolderIsNotReplaced) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    const Bytes plain = test::PseudoRandomBytes(3000, 53);
+    const Bytes coded = ReferenceCoding(true, plain, "secret7");
+    const Bytes theirs = test::BytesOf("another user's file, open to all");
+    auto theirsAt = [&](const char* name) {
+        WriteFileBytes(dir / name, theirs);
+        ASSERT_EQ(::chmod((dir / name).c_str(), 0666), 0);
+        ASSERT_EQ(::chown((dir / name).c_str(), kOtherUser, kOtherGroup), 0);
+    };
+    struct Case {
+        const char* what;
+        const char* theirs;  // the other user's file
+        const char* run;     // the file coded
+        bool encode;
+        const char* caption;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"encode", "crcopy_a", "a", true, "File encoding", "Error create encoded file crcopy_a"},
+        {"decode a copy", "a", "crcopy_a", false, "Decodinf file", "Error open file a"},
+        {"decode in place", "inplace", "inplace", false, "Decoding file",
+         "Error open file inplace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifier.reports.clear();
+        notifier.failures.clear();
+        WriteFileBytes(dir / c.run, c.encode ? plain : coded);
+        theirsAt(c.theirs);
+        EXPECT_FALSE(c.encode ? Encode(c.run) : Decode(c.run));
+        ExpectOneWarning(c.caption, c.text);
+        ASSERT_EQ(notifier.failures.size(), 1u);
+        EXPECT_EQ(notifier.failures[0].error, kSharedFolder);
+        EXPECT_EQ(ReadFileBytes(dir / c.theirs), theirs);
+        EXPECT_EQ(StatOf(dir / c.theirs).st_uid, kOtherUser);
+        EXPECT_EQ(StatOf(dir / c.theirs).st_mode & 07777, 0666u);
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".kestrin-", 0), std::string::npos);
+        fs::remove(dir / "a");
+        fs::remove(dir / "crcopy_a");
+        fs::remove(dir / "inplace");
+    }
+    // The caller's own file there, and one of the folder's owner, are replaced as anywhere.
+    WriteFileBytes(dir / "a", plain);
+    WriteFileBytes(dir / "crcopy_a", theirs);
+    ASSERT_TRUE(Encode("a"));
+    EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), coded);
+}
+
+// A file decoded in place takes the place of the old one in the batch: its new identity is
+// the member, and the old inode, free for a later file to take, is no member any more.
+TEST_F(FileCodingTest, ABatchKnowsAFileDecodedInPlaceByItsNewIdentity) {
+    const Bytes coded = ReferenceCoding(true, test::PseudoRandomBytes(5000, 55), "secret7");
+    WriteFileBytes(dir / "x", coded);
+    CodingBatch batch;
+    const CodingOptions options{.batch = &batch};
+    const auto before = InspectOutput(dir / "x").id;
+    ASSERT_TRUE(Decode("x", options));
+    const auto after = InspectOutput(dir / "x").id;
+    ASSERT_TRUE(before && after);
+    ASSERT_NE(*before, *after);
+    EXPECT_EQ(batch.CodedAs(*after), "x");
+    EXPECT_EQ(batch.CodedAs(*before), std::nullopt);
+    EXPECT_EQ(batch.WrittenFrom(*before), std::nullopt);
 }
 
 TEST_F(FileCodingTest, DecodingInPlaceReplacesTheWholeFileAndKeepsItsModeAndOwner) {

@@ -25,44 +25,46 @@ inline Bytes Reference(Bytes data, CodingDirection direction, const Bytes& key) 
                            key.data());
 }
 
-// A source in memory that can come up short, and a sink that can fail, recording what the
-// pipeline asked of them.
+// A source in memory whose reads can fail part way, and a sink that can fail, recording what
+// the pipeline asked of them.
 struct FakeFile {
     explicit FakeFile(Bytes data) : source(std::move(data)) {}
     Bytes source;
-    std::size_t readable = SIZE_MAX;  // reads stop short at this byte
+    std::size_t readable = SIZE_MAX;  // reads fail at this byte
     std::size_t readAt = 0;
     Bytes written;
     std::size_t failingWrite = SIZE_MAX;  // index of the write call that fails
     std::size_t writes = 0;
-    bool outOfOrder = false;
 
     ChunkPipeline::Reader Reader() {
-        return [this](uint8_t* buffer, std::size_t size) {
+        return [this](uint8_t* buffer, std::size_t size, bool& failed) {
             const std::size_t end = std::min({readAt + size, source.size(), readable});
             const std::size_t n = end > readAt ? end - readAt : 0;
             std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(readAt), n, buffer);
             readAt += n;
+            failed = n < size && readAt == readable;
             return n;
         };
     }
     ChunkPipeline::Writer Writer() {
-        return [this](int64_t offset, const uint8_t* buffer, std::size_t size) {
+        return [this](const uint8_t* buffer, std::size_t size) {
             if (writes++ == failingWrite)
                 return false;
-            outOfOrder |= static_cast<std::size_t>(offset) != written.size();
             written.insert(written.end(), buffer, buffer + size);
             return true;
         };
     }
 };
 
+// Runs the pipeline over `file`, allocated for `estimate` bytes (by default the file's length).
 inline PipelineResult RunOn(FakeFile& file, CodingDirection direction, const Bytes& key,
-                            std::size_t workers) {
+                            std::size_t workers, int64_t estimate = -2) {
     ChunkPipeline pipeline;
     const ChunkPipeline::Plan plan{
         .workers = workers, .batchChunks = kBatchChunks, .batches = workers + 1};
-    EXPECT_TRUE(pipeline.Allocate(static_cast<int64_t>(file.source.size()), plan));
+    if (estimate == -2)
+        estimate = static_cast<int64_t>(file.source.size());
+    EXPECT_TRUE(pipeline.Allocate(estimate, plan));
     return pipeline.Run(direction, key.data(), key.data(), file.Reader(), file.Writer());
 }
 

@@ -52,7 +52,6 @@ TEST(ChunkPipeline, WhenAThreadCannotStartTheCallingThreadCodesEverythingFromThe
             const PipelineResult result = test::RunOn(file, direction, key, 2);
             g_startsBeforeFailure = -1;
             ASSERT_EQ(result, PipelineResult::Done);
-            EXPECT_FALSE(file.outOfOrder);
             EXPECT_TRUE(file.written == (encode ? coded : plain));
         }
     }

@@ -12,6 +12,7 @@
 #include "ui/progress_dialog.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -347,8 +348,10 @@ TEST(Batch, CancelInTheProgressWindowLeavesEveryFileAsItWas) {
                           mode == Mode::Encode ? "Encoding files" : "Decoding files");
                 EXPECT_EQ(progress->findChild<QLabel*>("fileLabel")->text(),
                           "File 1 of 3: missing");
-                EXPECT_TRUE(
-                    progress->findChild<QLabel*>("bytesLabel")->text().endsWith("of 3000.0 MB"));
+                // The desktop's units: 3,000,000,000 bytes are 2.79 GiB.
+                EXPECT_TRUE(progress->findChild<QLabel*>("bytesLabel")
+                                ->text()
+                                .contains(QLocale().formattedDataSize(3'000'000'000)));
                 QTimer::singleShot(delayMs, progress, [progress] {
                     QTest::mouseClick(progress->findChild<QPushButton*>("IDCANCEL"),
                                       Qt::LeftButton);
@@ -364,9 +367,13 @@ TEST(Batch, CancelInTheProgressWindowLeavesEveryFileAsItWas) {
                 ExpectQuestion(boxes[0], "Files Decoding", {big});
                 boxes.erase(boxes.begin());
             }
-            // No completion box: the batch was stopped.
-            ExpectBoxes(boxes, {Warning(mode == Mode::Encode ? "File encoding" : "Decoding file",
-                                        "Error open file missing")});
+            // No completion box: the batch was stopped, and one box says where.
+            ExpectBoxes(boxes,
+                        {Warning(mode == Mode::Encode ? "File encoding" : "Decoding file",
+                                 "Error open file missing"),
+                         Information(mode == Mode::Encode ? "Files encoding" : "Files Decoding",
+                                     ("Stopped. This file is left as it was: " + big).c_str())});
+            EXPECT_EQ(boxes.back().informative, "Finished: 1 (coded 0, failed 1). Not started: 1.");
             EXPECT_EQ(Names(rig.Dir()), before);
             EXPECT_EQ(Contents(rig.Dir()), contents);
             EXPECT_EQ(std::filesystem::file_size(rig.Path(big)), 3'000'000'000u);
@@ -399,7 +406,12 @@ TEST(Batch, ClosingTheDialogDuringARunAsksAndAYesStopsItCleanly) {
         rig.Click(IDC_ENCODE);
 
         const std::vector<BoxRecord> boxes = rig.answerer->TakeBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
+        // After No the progress window's Cancel stops the run, which says what it kept.
+        ASSERT_EQ(boxes.size(), answer == QMessageBox::No ? 2u : 1u);
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(boxes[1].text, "Stopped. This file is left as it was: big.bin");
+            EXPECT_EQ(boxes[1].informative, "Finished: 0 (coded 0, failed 0). Not started: 0.");
+        }
         EXPECT_EQ(boxes[0].caption, "Files coding");
         EXPECT_EQ(boxes[0].text,
                   "Files are being coded. Stop and close? The file in work is left as it was.");
@@ -437,7 +449,10 @@ TEST(Batch, TheProgressWindowFollowsTheRun) {
     rig.Fill("one.bin;two.bin", kPassword, kPassword);
     rig.Click(IDC_ENCODE);
     watch.stop();
-    EXPECT_TRUE(rig.answerer->TakeBoxes().empty());
+    const std::vector<BoxRecord> boxes = rig.answerer->TakeBoxes();
+    ExpectBoxes(boxes,
+                {Information("Files encoding", "Stopped. This file is left as it was: two.bin")});
+    EXPECT_EQ(boxes[0].informative, "Finished: 1 (coded 1, failed 0). Not started: 0.");
     ASSERT_GE(values.size(), 2u);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_GT(values.back(), values.front());

@@ -3,6 +3,7 @@
 #include "cli/run_cli.h"
 
 #include "gui_test_support.h"
+#include "platform/threads.h"
 #include "support/test_support.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,17 +97,19 @@ TEST_F(ChecksumWindow, ListsReadablePathsInListOrder) {
 }
 
 // The checksum column once hid the last group of digits behind its 450 pixels.
-TEST_F(ChecksumWindow, HasTwoColumnsTheSecondWideEnoughForTheWholeChecksum) {
+TEST_F(ChecksumWindow, HasTwoColumnsTheSecondWideEnoughForTheWholeChecksumTheFirstStretching) {
     CChecksumDlg dialog;
     dialog.m_fileNames = P("abc.txt");
     dialog.show();
     ASSERT_NE(dialog.m_list, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
     EXPECT_EQ(dialog.windowTitle(), "Checksums");
-    ASSERT_EQ(dialog.m_list->columnCount(), 2);
+    // A third column, for what a verify found, stays hidden until there is one.
+    ASSERT_EQ(dialog.m_list->columnCount(), 3);
+    EXPECT_TRUE(dialog.m_list->isColumnHidden(2));
     EXPECT_EQ(dialog.m_list->headerItem()->text(0), "File Name");
     EXPECT_EQ(dialog.m_list->headerItem()->text(1), "Checksum");
-    EXPECT_EQ(dialog.m_list->columnWidth(0), 200);
+    EXPECT_GE(dialog.m_list->columnWidth(0), 200);
     EXPECT_GE(dialog.m_list->columnWidth(1), 450);
     // What the row shows, in the list's font, and the margins a view puts around a text.
     const int margins = 2 * (dialog.m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
@@ -187,15 +192,22 @@ TEST_F(ChecksumWindow, RowsAndLinesCanBeCopiedAndSavedForKestrinCliToCheck) {
     EXPECT_EQ(copied.status, 0) << copied.out;
     EXPECT_EQ(copied.out, P("abc.txt") + ": OK\n" + P("m32") + ": OK\n" + P("empty") + ": OK\n");
 
-    // Save… writes the same lines to the file the chooser names.
+    // Save… writes the same lines to the file the chooser names, with the paths relative to
+    // its folder when the files are under it; the check works there after the folder moved.
     chooser.saveAnswers.push_back(P("saved.sums"));
     auto* save = qobject_cast<QPushButton*>(FindControl(dialog, IDC_SAVE));
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_EQ(chooser.suggestedNames, std::vector<std::string>{"checksums.txt"});
-    EXPECT_EQ(test::ReadFileBytes(P("saved.sums")), test::BytesOf(all));
-    EXPECT_EQ(CheckWithCli(P("saved.sums")).status, 0);
+    EXPECT_EQ(
+        test::ReadFileBytes(P("saved.sums")),
+        test::BytesOf(Line(kAbc, "abc.txt") + Line(kMessage32, "m32") + Line(kEmpty, "empty")));
+    EXPECT_EQ(CheckWithCli("saved.sums").status, 0);
+    chooser.saveAnswers.push_back(P("folder/up.sums"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(test::ReadFileBytes(P("folder/up.sums")), test::BytesOf(all))
+        << "files outside the list's folder keep their full paths";
     // A file that changed since fails the check, as it should.
     test::WriteFileBytes(P("m32"), test::BytesOf("changed"));
     EXPECT_EQ(CheckWithCli(P("saved.sums")).status, 1);
@@ -210,34 +222,211 @@ TEST_F(ChecksumWindow, RowsAndLinesCanBeCopiedAndSavedForKestrinCliToCheck) {
     EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
 }
 
-TEST_F(ChecksumWindow, OpensAtOnceFillsAsFilesAreDoneAndCancelLeavesTheRestOut) {
-    MakeSparse(P("big"), 20'000'000'000);
-    CChecksumDlg dialog;
-    dialog.m_fileNames = "abc.txt;big;m32";
+TEST_F(ChecksumWindow, OpensAtOnceFillsAsFilesAreDoneAndCancelMarksThePathsNotReached) {
+    // More large files than hashing threads, so that m32 and missing, listed after them, are
+    // certainly not reached before Cancel.
+    std::string list = "abc.txt";
+    Rows stoppedRows{{"abc.txt", kAbc}};
+    for (std::size_t i = 0; i <= WorkerThreadCount(); ++i) {
+        const std::string name = "big" + std::to_string(i);
+        MakeSparse(P(name), 4'000'000'000);
+        list += ";" + name;
+        stoppedRows.emplace_back(name, "not checksummed (stopped)");
+    }
+    list += ";m32;missing";
+    stoppedRows.emplace_back("m32", "not checksummed (stopped)");
+    stoppedRows.emplace_back("missing", "not checksummed (stopped)");
+    test::ScriptedChooser chooser;
+    test::ModalAnswerer answerer;
+    CChecksumDlg dialog(nullptr, &chooser);
+    dialog.m_fileNames = list;
     dialog.show();
     EXPECT_TRUE(dialog.Filling()) << "the window is up before the files are hashed";
     auto* progress = qobject_cast<QProgressBar*>(FindControl(dialog, IDC_CHECKSUM_PROGRESS));
     auto* stop = qobject_cast<QPushButton*>(FindControl(dialog, IDC_STOP));
     auto* save = qobject_cast<QPushButton*>(FindControl(dialog, IDC_SAVE));
+    auto* status = qobject_cast<QLabel*>(FindControl(dialog, IDC_CHECKSUM_STATUS));
     ASSERT_NE(progress, nullptr);
     ASSERT_NE(stop, nullptr);
+    ASSERT_NE(status, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(stop->isVisible());
+    EXPECT_FALSE(status->isVisible());
     EXPECT_FALSE(save->isEnabled());
-    // abc.txt is listed while big is still being hashed; m32 waits for big, to keep the order.
+    // abc.txt is listed while the big files are still being hashed; the rest wait, in order.
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_list->topLevelItemCount() == 1; }, 5000));
     EXPECT_TRUE(dialog.Filling());
     EXPECT_EQ(RowsOf(*dialog.m_list), (Rows{{"abc.txt", kAbc}}));
+    // The bar counts bytes across all files, in percent.
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, 5000));
-    EXPECT_EQ(progress->format(), "1 of 3 files");
+    const std::string files = " of " + std::to_string(stoppedRows.size()) + " files, ";
+    EXPECT_TRUE(progress->format().startsWith(QString::fromStdString("1" + files)))
+        << progress->format().toStdString();
+    EXPECT_TRUE(progress->format().contains('%'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->format().endsWith(" left"); }, 3000))
+        << "after a second the time left shows: " << progress->format().toStdString();
 
     QTest::mouseClick(stop, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
-    EXPECT_EQ(RowsOf(*dialog.m_list), (Rows{{"abc.txt", kAbc}, {"m32", kMessage32}}))
-        << "big was stopped; m32 was hashed";
+    EXPECT_EQ(RowsOf(*dialog.m_list), stoppedRows);
+    EXPECT_TRUE(dialog.WasStopped());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text().toStdString(),
+              "Stopped: 1 of " + std::to_string(stoppedRows.size()) + " files checksummed.");
     EXPECT_FALSE(progress->isVisible());
     EXPECT_FALSE(stop->isVisible());
     EXPECT_TRUE(save->isEnabled());
+
+    // Save… asks first; No saves nothing, Yes saves the rows that have a checksum.
+    answerer.Answer(QMessageBox::No);
+    QTest::mouseClick(save, Qt::LeftButton);
+    answerer.Answer(QMessageBox::Yes);
+    chooser.saveAnswers.push_back(P("short.sums"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    const std::vector<test::BoxRecord> boxes = answerer.TakeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const test::BoxRecord& box : boxes) {
+        EXPECT_EQ(box.caption, "Checksums");
+        EXPECT_EQ(box.icon, QMessageBox::Question);
+        EXPECT_TRUE(box.text.startsWith(
+            "The run was stopped: " + QString::number(stoppedRows.size() - 1) + " of the files"));
+    }
+    EXPECT_EQ(chooser.suggestedNames.size(), 1u) << "the chooser ran after Yes only";
+    EXPECT_EQ(test::ReadFileBytes(P("short.sums")), test::BytesOf(Line(kAbc, "abc.txt")));
+}
+
+// What the third column says of each row, in list order.
+std::vector<std::string> MarksOf(const QTreeWidget& list) {
+    std::vector<std::string> marks;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        marks.push_back(list.topLevelItem(i)->text(2).toStdString());
+    return marks;
+}
+
+// "ABCDEFGH 12345678 ..." to 64 lower-case digits, the bytes as they lie (rhash --gost94
+// without --gost-reverse): the same digits reversed two by two.
+std::string FirstByteFirst(const std::string& grouped) {
+    std::string digits;
+    for (const char c : grouped) {
+        if (c != ' ')
+            digits += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::string reversed;
+    for (std::size_t i = digits.size(); i >= 2; i -= 2)
+        reversed += digits.substr(i - 2, 2);
+    return reversed;
+}
+
+TEST_F(ChecksumWindow, VerifyMarksTheFilesOfASavedListAsKestrinCliChecksThem) {
+    // A list in a folder of its own, its paths relative to it, in every form the check reads.
+    std::string sums = Line(kAbc, "../abc.txt");  // matches
+    sums += Line(kEmpty, "../m32");               // another file's checksum
+    sums += "# a comment\n\n";                    // passed over
+    sums += Line(kAbc, "../gone");                // no such file
+    sums += "not a checksum line\n";              // counted, not checked
+    sums += "GOST94 (../empty) = " + Line(kEmpty, "").substr(0, 64) + "\n";  // tagged
+    sums += kMessage32 + "  " + P("m32") + "\n";                             // groups, a full path
+    test::WriteFileBytes(P("folder/check.sums"), test::BytesOf(sums));
+
+    test::ScriptedChooser chooser;
+    test::ModalAnswerer answerer;
+    CChecksumDlg dialog(nullptr, &chooser);
+    dialog.m_fileNames = P("abc.txt");
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
+    auto* verify = qobject_cast<QPushButton*>(FindControl(dialog, IDC_VERIFY));
+    ASSERT_NE(verify, nullptr);
+    EXPECT_TRUE(verify->isEnabled());
+    auto* verifyList = dialog.findChild<QAction*>("verifyListAction");
+    ASSERT_NE(verifyList, nullptr);
+    chooser.openAnswers.push_back(P("folder/check.sums"));
+    verifyList->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
+
+    EXPECT_FALSE(dialog.m_list->isColumnHidden(2));
+    EXPECT_EQ(MarksOf(*dialog.m_list),
+              (std::vector<std::string>{"OK", "FAILED", "missing", "OK", "OK"}));
+    auto* status = qobject_cast<QLabel*>(FindControl(dialog, IDC_CHECKSUM_STATUS));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), "check.sums: 3 OK, 1 FAILED, 1 missing, 1 lines not checksum lines");
+
+    // kestrin-cli in the list's folder says the same of each listed file, in the same order.
+    std::vector<std::string> cliMarks;
+    {
+        test::CurrentDirGuard inFolder(m_dir.Path() / "folder");
+        const Check check = CheckWithCli("check.sums");
+        EXPECT_EQ(check.status, 1);
+        std::istringstream lines(check.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(": OK"))
+                cliMarks.push_back("OK");
+            else if (line.ends_with(": FAILED open or read"))
+                cliMarks.push_back("missing");
+            else if (line.ends_with(": FAILED"))
+                cliMarks.push_back("FAILED");
+        }
+    }
+    EXPECT_EQ(MarksOf(*dialog.m_list), cliMarks);
+
+    // A pasted checksum is compared with the selected row: the m32 row, whose file the list
+    // gave another checksum.
+    dialog.m_list->setCurrentItem(dialog.m_list->topLevelItem(1));
+    auto* pasted = dialog.findChild<QAction*>("verifyPastedAction");
+    ASSERT_NE(pasted, nullptr);
+    struct Paste {
+        std::string text;
+        std::string verdict;
+        std::string mark;
+    };
+    const Paste pastes[] = {
+        {kMessage32, "The checksum matches: ", "OK"},
+        {Line(kMessage32, "m32"), "The checksum matches: ", "OK"},
+        {FirstByteFirst(kMessage32), "The checksum matches only in the other byte order", "FAILED"},
+        {kEmpty, "The checksum does NOT match: ", "FAILED"},
+        {"12345", "Not a checksum: 12345", "FAILED"},
+    };
+    for (const Paste& paste : pastes) {
+        SCOPED_TRACE(paste.text);
+        answerer.OnDialog([&](QDialog* d) {
+            auto* input = qobject_cast<QInputDialog*>(d);
+            ASSERT_NE(input, nullptr);
+            input->setTextValue(QString::fromStdString(paste.text));
+            input->accept();
+        });
+        pasted->trigger();
+        const auto boxes = answerer.TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Verify");
+        EXPECT_TRUE(boxes[0].text.startsWith(QString::fromStdString(paste.verdict)))
+            << boxes[0].text.toStdString();
+        EXPECT_EQ(dialog.m_list->topLevelItem(1)->text(2).toStdString(), paste.mark);
+    }
+
+    // Saving the verified rows writes their paths relative to the list's folder again, though
+    // they were read as "../abc.txt" from a folder below it.
+    chooser.saveAnswers.push_back(P("again.sums"));
+    QTest::mouseClick(qobject_cast<QPushButton*>(FindControl(dialog, IDC_SAVE)), Qt::LeftButton);
+    const test::Bytes saved = test::ReadFileBytes(P("again.sums"));
+    const std::string again(saved.begin(), saved.end());
+    EXPECT_NE(again.find("  abc.txt\n"), std::string::npos) << again;
+    EXPECT_EQ(again.find(".."), std::string::npos) << again;
+    EXPECT_EQ(answerer.UnexpectedDialogs(), 0);
+}
+
+TEST_F(ChecksumWindow, CopyChecksumCopiesTheChecksumTextAlone) {
+    CChecksumDlg dialog;
+    dialog.m_fileNames = P("abc.txt") + ";" + P("m32");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Filling(); }, 5000));
+    dialog.m_list->topLevelItem(0)->setSelected(true);
+    dialog.m_list->topLevelItem(1)->setSelected(true);
+    auto* copyChecksum = dialog.findChild<QAction*>("copyChecksumAction");
+    ASSERT_NE(copyChecksum, nullptr);
+    QApplication::clipboard()->clear();
+    copyChecksum->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), kAbc + "\n" + kMessage32);
 }
 
 TEST_F(ChecksumWindow, ClosingWhileItFillsStopsTheHashing) {
@@ -262,7 +451,11 @@ TEST_F(ChecksumWindow, LongPathsAreShortenedInTheMiddleWithTheWholePathAsTooltip
     ASSERT_EQ(dialog.m_list->topLevelItemCount(), 1);
     EXPECT_EQ(dialog.m_list->textElideMode(), Qt::ElideMiddle);
     EXPECT_EQ(dialog.m_list->topLevelItem(0)->text(0).toStdString(), deep);
-    EXPECT_EQ(dialog.m_list->topLevelItem(0)->toolTip(0).toStdString(), deep);
+    // The tooltip is rich text, so that it wraps, with a break allowed after each "/".
+    QString tip = dialog.m_list->topLevelItem(0)->toolTip(0);
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+    tip.remove(QChar(0x200B)).remove("<p>").remove("</p>");
+    EXPECT_EQ(tip.toStdString(), deep);
     EXPECT_GT(dialog.m_list->fontMetrics().horizontalAdvance(QString::fromStdString(deep)),
               dialog.m_list->columnWidth(0))
         << "the path does not fit, so the view shortens it";

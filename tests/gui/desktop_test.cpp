@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -91,7 +93,7 @@ TEST(Desktop, FilesGivenAtStartFillTheListAndTheChooserStaysShut) {
     test::WriteFileBytes(dir / "two.txt", test::BytesOf("2"));
 
     const CommandLine line = ParseCommandLine(
-        QStringList{"kestrin", "sub/one.txt", QString::fromStdString(dir / "two.txt")}, true);
+        QStringList{"kestrin", "sub/one.txt", QString::fromStdString(dir / "two.txt")});
     ASSERT_EQ(line.action, CommandLine::Action::Run);
     auto chooser = std::make_unique<test::ScriptedChooser>();
     auto* script = chooser.get();
@@ -111,6 +113,85 @@ TEST(Desktop, FilesGivenAtStartFillTheListAndTheChooserStaysShut) {
     EXPECT_EQ(answerer.UnexpectedDialogs(), 0);
 }
 
+// The File list cannot carry a name with ";": wherever such a name comes from, it is refused
+// with a message that names it, the other names are taken, and no file it would have been cut
+// into is coded in its place. A choice whose every name is refused changes nothing.
+TEST(Desktop, ANameWithASemicolonIsRefusedWhereverItComesFrom) {
+    enum class Way { Chooser, Drop, CommandLine };
+    for (const Way way : {Way::Chooser, Way::Drop, Way::CommandLine}) {
+        for (const bool alone : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(way));
+            SCOPED_TRACE(alone);
+            test::TempDir dir;
+            test::CurrentDirGuard cwd(dir.Path());
+            std::filesystem::create_directory(dir.Path() / "pick");
+            const std::string semi = dir / "pick/notes;report.txt", good = dir / "pick/good.txt";
+            test::WriteFileBytes(semi, test::BytesOf("notes"));
+            test::WriteFileBytes(good, test::BytesOf("good"));
+            // What the name would be cut into, as a full path and beside either current folder.
+            for (const char* decoy : {"pick/notes", "pick/report.txt", "notes", "report.txt"})
+                test::WriteFileBytes(dir / decoy, test::BytesOf(decoy));
+            const std::vector<std::string> given =
+                alone ? std::vector<std::string>{semi} : std::vector<std::string>{semi, good};
+
+            auto chooser = std::make_unique<test::ScriptedChooser>();
+            auto* script = chooser.get();
+            CFileCoderDlg dialog(std::move(chooser));
+            test::ModalAnswerer answerer(&dialog);
+            if (way == Way::CommandLine)
+                dialog.SetStartFiles(given);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            if (way != Way::CommandLine) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return script->calls == 1; }, 2000));
+            }
+            if (way == Way::Chooser) {
+                script->answers.push_back(given);
+                dialog.OnBrowse();
+            } else if (way == Way::Drop) {
+                QList<QUrl> urls;
+                for (const std::string& path : given)
+                    urls.push_back(FileUrl(path));
+                Drop(&dialog, urls);
+            }
+            std::vector<test::BoxRecord> boxes;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (test::BoxRecord& box : answerer.TakeBoxes())
+                        boxes.push_back(std::move(box));
+                    return !boxes.empty();
+                },
+                2000);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Files coding");
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(semi)));
+            EXPECT_TRUE(boxes[0].text.contains("\";\""));
+            EXPECT_TRUE(boxes[0].informative.contains("Rename the file"));
+            EXPECT_TRUE(boxes[0].informative.contains("kestrin-cli"));
+            EXPECT_EQ(dialog.m_fileNames, alone ? "" : good);
+
+            // Encode codes the other name alone; with none, the list is empty.
+            auto* password = dialog.findChild<QLineEdit*>("IDC_PASSWORD");
+            auto* again = dialog.findChild<QLineEdit*>("IDC_PASSWORD_AGAIN");
+            password->setText("secret12");
+            again->setText("secret12");
+            dialog.OnEncode();
+            boxes = answerer.TakeBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, alone ? "No File Names" : "File(s) encoded");
+            std::vector<std::string> copies;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+                if (entry.path().filename().string().starts_with("crcopy_"))
+                    copies.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(copies, alone ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"crcopy_good.txt"});
+            EXPECT_EQ(answerer.UnexpectedDialogs(), 0);
+        }
+    }
+}
+
 TEST(Desktop, TheCommandLineTakesFilesHelpAndVersion) {
     SetApplicationInfo();
     const std::string version = "kestrin (Kestrin) " + std::string(kVersion) + "\n" +
@@ -118,36 +199,37 @@ TEST(Desktop, TheCommandLineTakesFilesHelpAndVersion) {
                                 "License MIT: <https://opensource.org/licenses/MIT>.\n";
     struct Case {
         std::vector<QString> arguments;
-        bool strict;
         CommandLine::Action action;
         std::vector<std::string> files;
         std::string textStart;
     };
     const Case cases[] = {
-        {{"kestrin"}, true, CommandLine::Action::Run, {}, ""},
-        {{"kestrin", "a.txt", "b c;d"}, true, CommandLine::Action::Run, {"a.txt", "b c;d"}, ""},
-        {{"kestrin", "--", "-x"}, true, CommandLine::Action::Run, {"-x"}, ""},
+        {{"kestrin"}, CommandLine::Action::Run, {}, ""},
+        {{"kestrin", "a.txt", "b c;d"}, CommandLine::Action::Run, {"a.txt", "b c;d"}, ""},
+        {{"kestrin", "--", "-x"}, CommandLine::Action::Run, {"-x"}, ""},
         {{"/usr/bin/kestrin", "--help"},
-         true,
          CommandLine::Action::Help,
          {},
          "Usage: kestrin [options] [FILE...]\n"},
-        {{"kestrin", "a.txt", "-h"}, false, CommandLine::Action::Help, {}, "Usage: kestrin"},
-        {{"kestrin", "--version"}, true, CommandLine::Action::Version, {}, version},
-        {{"kestrin", "-platform", "xcb", "-v"}, false, CommandLine::Action::Version, {}, version},
+        {{"kestrin", "a.txt", "-h"}, CommandLine::Action::Help, {}, "Usage: kestrin"},
+        {{"kestrin", "--version"}, CommandLine::Action::Version, {}, version},
+        {{"kestrin", "-platform", "xcb", "-v"}, CommandLine::Action::Version, {}, version},
+        // The toolkit's own options are its to take, in either form, with their values.
+        {{"kestrin", "-platform", "offscreen", "--style=fusion", "-reverse", "a", "-style", "b"},
+         CommandLine::Action::Run,
+         {"a"},
+         ""},
         {{"kestrin", "--bogus"},
-         true,
          CommandLine::Action::Error,
          {},
-         "kestrin: Unknown option 'bogus'.\n"},
-        {{"kestrin", "--bogus"}, false, CommandLine::Action::Run, {}, ""},
+         "kestrin: Unknown option 'bogus'.\nTry 'kestrin --help' for more information.\n"},
     };
     for (const Case& c : cases) {
         QStringList arguments;
         for (const QString& a : c.arguments)
             arguments << a;
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const CommandLine line = ParseCommandLine(arguments, c.strict);
+        const CommandLine line = ParseCommandLine(arguments);
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.files, c.files);
         EXPECT_EQ(line.text.substr(0, c.textStart.size()), c.textStart);
@@ -169,7 +251,7 @@ struct Printed {
 };
 Printed RunWithoutDisplay(const std::string& arguments) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                                std::string(KESTRIN_PATH) + "' " + arguments + " 2>/dev/null";
+                                std::string(KESTRIN_PATH) + "' " + arguments;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {-1, ""};
@@ -182,18 +264,24 @@ Printed RunWithoutDisplay(const std::string& arguments) {
 }
 
 TEST(Desktop, HelpAndVersionNeedNoDisplay) {
-    const Printed help = RunWithoutDisplay("--help");
+    const Printed help = RunWithoutDisplay("--help 2>/dev/null");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.substr(0, 35), "Usage: kestrin [options] [FILE...]\n");
     EXPECT_NE(help.out.find("--version"), std::string::npos);
-    const Printed version = RunWithoutDisplay("--version");
+    const Printed version = RunWithoutDisplay("--version 2>/dev/null");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, version.out.find('\n')),
               "kestrin (Kestrin) " + std::string(kVersion));
     EXPECT_NE(version.out.find("\nCopyright (C) 2026 The Kestrin developers.\n"),
               std::string::npos);
-    const Printed wrong = RunWithoutDisplay("-platform offscreen --bogus");
-    EXPECT_EQ(wrong.status, 2);
+    // A usage error too: status 2, before the window system is asked for.
+    for (const char* arguments : {"--bogus", "-platform offscreen --bogus"}) {
+        SCOPED_TRACE(arguments);
+        const Printed wrong = RunWithoutDisplay(std::string(arguments) + " 2>&1");
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_EQ(wrong.out,
+                  "kestrin: Unknown option 'bogus'.\nTry 'kestrin --help' for more information.\n");
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "dialogkit/dialog_template.h"
 
-#include "gui_test_support.h"
 #include "dialogkit/resource_table.h"
+#include "gui_test_support.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
 #include "ui/main_dialog.h"
@@ -46,6 +46,8 @@ TEST(DialogTemplates, CarryTheIdentifiersOfTheCode) {
         {"IDC_CHECKSUM_PROGRESS", IDC_CHECKSUM_PROGRESS},
         {"IDC_STOP", IDC_STOP},
         {"IDC_SAVE", IDC_SAVE},
+        {"IDC_VERIFY", IDC_VERIFY},
+        {"IDC_CHECKSUM_STATUS", IDC_CHECKSUM_STATUS},
     };
     for (const char* path : {":/dialogs/idd_main.json", ":/dialogs/idd_about.json",
                              ":/dialogs/idd_checksums.json", ":/dialogs/idd_progress.json"}) {
@@ -129,15 +131,15 @@ TEST(DialogTemplates, MainDialogHasItsLabelsLinkedToTheirFieldsAndVisualTabOrder
     CFileCoderDlg main(std::make_unique<test::ScriptedChooser>());
     EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDOK))->text(), "E&xit");
     EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDC_BROWSE))->text(), "...");
-    EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDC_ENCODE))->text(), "Encode");
-    EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDC_DECODE))->text(), "Decode");
-    EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDC_CHECKSUM))->text(), "Checksum");
+    EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDC_ENCODE))->text(), "&Encode");
+    EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDC_DECODE))->text(), "&Decode");
+    EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(main, IDC_CHECKSUM))->text(), "&Checksum");
     struct Label {
         const char* name;
         const char* text;
         int field;
     };
-    // The mnemonic letters F, P and R leave Alt+X to Exit.
+    // The mnemonic letters F, P and R, and E, D and C of the commands, leave Alt+X to Exit.
     const Label labels[] = {
         {"fileNamesLabel", "&File name(s)", IDC_FILE_NAMES},
         {"passwordLabel", "&Password", IDC_PASSWORD},

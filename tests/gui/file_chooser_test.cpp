@@ -3,13 +3,18 @@
 #include "gui_test_support.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kestrin {
 namespace {
@@ -101,6 +106,39 @@ TEST_F(QtChooser, ACancelGivesNothingAndKeepsTheCurrentDirectory) {
     EXPECT_FALSE(chooser.ChooseFiles().has_value());
     EXPECT_EQ(answerer.PendingHandlers(), 0u);
     EXPECT_EQ(std::filesystem::current_path(), m_start.Path());
+}
+
+// Every file under `dir`, by path.
+std::vector<std::string> FilesUnder(const std::filesystem::path& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The program keeps nothing between runs: a choice in either dialog leaves no history, no
+// settings, nothing at all under the home folder (the run's own, see gui_test_main.cpp).
+TEST_F(QtChooser, AChoiceLeavesNothingUnderTheHomeFolder) {
+    const std::filesystem::path home = std::getenv("HOME");
+    ASSERT_NE(home, std::filesystem::path("/root"));
+    const std::vector<std::string> before = FilesUnder(home);
+    {
+        test::ModalAnswerer answerer;
+        answerer.OnDialog([&](QDialog* d) {
+            TypeNames(qobject_cast<QFileDialog*>(d), m_folder, R"("a.txt")");
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        QtFileChooser chooser(&m_owner);
+        ASSERT_TRUE(chooser.ChooseFiles().has_value());
+        answerer.OnDialog([&](QDialog* d) {
+            TypeNames(qobject_cast<QFileDialog*>(d), m_folder, "saved.txt");
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        ASSERT_TRUE(chooser.ChooseSaveFile("saved.txt").has_value());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FilesUnder(home), before);
 }
 
 }  // namespace

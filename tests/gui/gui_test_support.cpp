@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 
 namespace kestrin::test {
@@ -31,12 +32,21 @@ void ModalAnswerer::Poll() {
             handler(box);
         }
         const QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        // The boxes show zero-width spaces where long paths may break; the texts are without.
         BoxRecord record{box->windowTitle(),
-                         box->text(),
+                         QString(box->text()).remove(QChar(0x200B)),
                          box->icon(),
                          static_cast<int>(box->buttons().size()),
                          m_expectedOwner == nullptr || owner == m_expectedOwner,
                          box->detailedText()};
+        record.informative = QString(box->informativeText()).remove(QChar(0x200B));
+        record.width = box->width();
+        if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            const QRect room = label->contentsRect();
+            record.textFits =
+                label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <=
+                room.width();
+        }
         if (box->standardButtons() == QMessageBox::Ok) {
             box->button(QMessageBox::Ok)->click();
         } else if (!m_answers.empty() && box->button(m_answers.front()) != nullptr) {
@@ -82,6 +92,16 @@ std::optional<std::string> ScriptedChooser::ChooseSaveFile(const std::string& su
         return std::nullopt;
     std::string answer = std::move(saveAnswers.front());
     saveAnswers.pop_front();
+    if (answer.empty())
+        return std::nullopt;
+    return answer;
+}
+
+std::optional<std::string> ScriptedChooser::ChooseOpenFile() {
+    if (openAnswers.empty())
+        return std::nullopt;
+    std::string answer = std::move(openAnswers.front());
+    openAnswers.pop_front();
     if (answer.empty())
         return std::nullopt;
     return answer;

@@ -26,6 +26,9 @@ struct BoxRecord {
     bool ownedByExpected;  // its parent window is the window the test expects
     QString details = {};  // the text behind the details button
     QMessageBox::StandardButton answer = QMessageBox::Ok;  // the button the test pressed
+    QString informative = {};  // the line under the text: a reason, counts
+    int width = 0;             // of the box as shown
+    bool textFits = true;      // its text, wrapped, fits the box's width
 };
 
 // Watches for modal windows while any event loop runs and answers them, so no modal loop
@@ -75,6 +78,8 @@ public:
     int calls = 0;
     std::deque<std::string> saveAnswers;
     std::vector<std::string> suggestedNames;  // one per save chooser run
+    [[nodiscard]] std::optional<std::string> ChooseOpenFile() override;
+    std::deque<std::string> openAnswers;  // of the one-file open chooser
 };
 
 // Types `text` into `widget` one key at a time, any character (QTest::keyClicks takes only

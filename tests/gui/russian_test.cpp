@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -73,6 +74,8 @@ QStringList EnglishWords(const QStringList& texts, const QStringList& kept) {
     QStringList words;
     static const QRegularExpression latin("[A-Za-z]{2,}");
     for (QString text : texts) {
+        // Message boxes let a long path break after each "/" (a zero-width space).
+        text.remove(QChar(0x200B));
         for (const QString& k : kept + kKeptWords)
             text.remove(k);
         for (auto match = latin.globalMatch(text); match.hasNext();)
@@ -115,8 +118,11 @@ void ExpectTextsFit(QWidget& window) {
                 }
             }
         }
+        // A button that shows only its icon (a field's "show password") draws no text.
+        const auto* tool = qobject_cast<QToolButton*>(w);
         if (auto* button = qobject_cast<QAbstractButton*>(w);
-            button != nullptr && !button->text().isEmpty()) {
+            button != nullptr && !button->text().isEmpty() &&
+            (tool == nullptr || tool->toolButtonStyle() != Qt::ToolButtonIconOnly)) {
             const int margin =
                 button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
             EXPECT_LE(metrics.horizontalAdvance(StripMnemonic(button->text())) + 2 * margin,
@@ -148,9 +154,9 @@ TEST(Russian, TheMainDialogItsMenuAndTheAboutBox) {
     Rig rig;
     ASSERT_TRUE(rig.startedChooser);
     ExpectRussianThatFits(*rig.dialog);
-    EXPECT_EQ(rig.Button(IDC_ENCODE)->text(), "Зашифровать");
-    EXPECT_EQ(rig.Button(IDC_DECODE)->text(), "Расшифровать");
-    EXPECT_EQ(rig.Button(IDC_CHECKSUM)->text(), "Контрольная сумма");
+    EXPECT_EQ(rig.Button(IDC_ENCODE)->text(), "&Зашифровать");
+    EXPECT_EQ(rig.Button(IDC_DECODE)->text(), "&Расшифровать");
+    EXPECT_EQ(rig.Button(IDC_CHECKSUM)->text(), "&Контрольная сумма");
 
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             rig.dialog->mapToGlobal(QPoint(5, 5)));
@@ -264,9 +270,9 @@ TEST(Russian, TheProgressWindow) {
     ExpectRussianThatFits(progress, {"/tmp/crcopy_report.txt", "crcopy_report.txt"});
     EXPECT_EQ(progress.windowTitle(), "Расшифровка файлов");
     EXPECT_EQ(progress.findChild<QLabel*>("fileLabel")->text(), "Файл 2 из 3: crcopy_report.txt");
-    // Megabytes with the Russian decimal comma (and a no-break space between thousands).
+    // Sizes with the Russian decimal comma and units.
     EXPECT_EQ(progress.findChild<QLabel*>("bytesLabel")->text(),
-              QString("5,5 МБ из 12,0 МБ, 2,8 МБ/с"));
+              QString("5,25 МиБ из 11,44 МиБ (45%), 2,62 МиБ/с, осталось 0:02"));
 }
 
 TEST(Russian, TheChecksumsWindowAndItsMenu) {
@@ -280,7 +286,7 @@ TEST(Russian, TheChecksumsWindowAndItsMenu) {
     }
     // The plural forms of the count the progress bar shows: 5 files, then 1, then 2.
     const std::pair<std::size_t, QString> counts[] = {
-        {5, "5 из 5 файлов"}, {1, "1 из 1 файла"}, {2, "2 из 2 файлов"}};
+        {5, "5 из 5 файлов, 100%"}, {1, "1 из 1 файла, 100%"}, {2, "2 из 2 файлов, 100%"}};
     for (const auto& [count, shown] : counts) {
         SCOPED_TRACE(count);
         CChecksumDlg dialog;
@@ -312,7 +318,8 @@ TEST(Russian, TheChecksumsWindowAndItsMenu) {
         QStringList entries;
         for (QAction* action : menu->actions())
             entries << action->text();
-        EXPECT_EQ(entries, QStringList({"&Копировать", "Копировать &все"}));
+        EXPECT_EQ(entries,
+                  QStringList({"&Копировать", "Копировать контрольную &сумму", "Копировать &все"}));
     }
 }
 

@@ -1,12 +1,14 @@
 // Saves pictures of the real windows, drawn by Qt from their templates, into the folder given
 // as the first argument: main-dialog.png, progress.png, question.png, checksums.png,
-// about-box.png, warning.png; in the user's language when Kestrin has a translation for it,
-// named with the language (main-dialog-ru.png under ru_RU.UTF-8).
+// checksums-stopped.png, checksums-verified.png, about-box.png, warning.png; in the user's
+// language when Kestrin has a translation for it, named with the language (main-dialog-ru.png
+// under ru_RU.UTF-8).
 
+#include "checksum/checksum_lines.h"
 #include "dialogkit/qt_notifier.h"
 #include "dialogkit/translation.h"
-#include "filecoding/commands.h"
 #include "gui_test_support.h"
+#include "platform/threads.h"
 #include "support/test_support.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
@@ -23,9 +25,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -39,6 +43,25 @@ bool Save(QWidget& window, const QDir& folder, const char* name) {
     const bool saved = window.grab().save(folder.filePath(file));
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(folder.filePath(file)));
     return saved;
+}
+
+// Runs `show`, which brings up a modal message box, pictures the box while it is up and
+// closes it with `answer`. False when no box came or the picture was not saved.
+bool SaveBox(const QDir& folder, const char* name, QMessageBox::StandardButton answer,
+             const std::function<void()>& show) {
+    bool shown = false, saved = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        shown = true;
+        saved = Save(*box, folder, name);
+        box->button(answer)->click();
+    });
+    watch.start(20);
+    show();
+    return shown && saved;
 }
 
 }  // namespace
@@ -71,20 +94,8 @@ int main(int argc, char** argv) {
     ok &= Save(main, folder, "main-dialog.png");
 
     // The question of an Encode whose copy exists: pictured while it is up, then cancelled.
-    bool asked = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        asked = true;
-        ok &= Save(*box, folder, "question.png");
-        box->button(QMessageBox::Cancel)->click();
-    });
-    watch.start(20);
-    main.findChild<QPushButton*>("IDC_ENCODE")->click();
-    watch.stop();
-    ok &= asked;
+    ok &= SaveBox(folder, "question.png", QMessageBox::Cancel,
+                  [&] { main.findChild<QPushButton*>("IDC_ENCODE")->click(); });
 
     // The progress window as a long batch shows it, two seconds into the second of four files.
     kestrin::CProgressDlg progress(kestrin::Command::Encode, &main);
@@ -110,10 +121,54 @@ int main(int argc, char** argv) {
     ok &= Save(checksums, folder, "checksums.png");
     checksums.hide();
 
-    QMessageBox warning(
-        QMessageBox::Warning, kestrin::Translated(kestrin::kPasswordsNotEqualCaption),
-        kestrin::Translated(kestrin::kPasswordsNotEqualText), QMessageBox::Ok, &main);
-    warning.show();
-    ok &= Save(warning, folder, "warning.png");
+    // Cancel while large files are hashed: more of them than hashing threads, so that the
+    // last files are not reached.
+    std::string large = list;
+    for (std::size_t i = 0; i <= kestrin::WorkerThreadCount(); ++i) {
+        const std::string name = dir / ("video-" + std::to_string(i + 1) + ".mkv");
+        kestrin::test::WriteFileBytes(name, {});
+        std::filesystem::resize_file(name, 20'000'000'000);
+        large += ";" + name;
+    }
+    large += ";" + (dir / "crcopy_report.txt");
+    kestrin::CChecksumDlg stopped(&main);
+    stopped.m_fileNames = large;
+    stopped.show();
+    QTest::qWait(700);
+    stopped.findChild<QPushButton*>("IDC_STOP")->click();
+    ok &= QTest::qWaitFor([&] { return !stopped.Filling(); }, 5000);
+    ok &= Save(stopped, folder, "checksums-stopped.png");
+    stopped.hide();
+
+    // Verify against a saved list after one file changed and one went.
+    const std::string sums = dir / "checksums.txt";
+    std::string lines;
+    for (const char* name : {"report.txt", "photo.jpg", "notes.txt"}) {
+        kestrin::test::WriteFileBytes(dir / name, kestrin::test::BytesOf(name));
+        kestrin::Digest digest;
+        (void)kestrin::HashFile(dir / name, digest);
+        lines += kestrin::ChecksumLine(digest, name, kestrin::ChecksumForm::Compact) + "\n";
+    }
+    kestrin::test::WriteFileBytes(sums, kestrin::test::BytesOf(lines));
+    kestrin::test::WriteFileBytes(dir / "photo.jpg", kestrin::test::BytesOf("changed"));
+    std::filesystem::remove(dir / "notes.txt");
+    kestrin::CChecksumDlg verified(&main);
+    verified.m_fileNames = list;
+    verified.show();
+    ok &= QTest::qWaitFor([&] { return !verified.Filling(); }, 5000);
+    verified.VerifyList(sums);
+    ok &= QTest::qWaitFor([&] { return !verified.Filling(); }, 5000);
+    ok &= Save(verified, folder, "checksums-verified.png");
+    verified.hide();
+
+    // A failure's box as a single-file operation shows it: the text, then the system's reason.
+    const std::string documents = dir / "Documents";
+    ok &= SaveBox(folder, "warning.png", QMessageBox::Ok, [&] {
+        kestrin::QtNotifier(&main).failure({.kind = kestrin::FailureKind::Open,
+                                            .caption = "File encoding",
+                                            .message = "Error open file ",
+                                            .path = documents,
+                                            .error = EISDIR});
+    });
     return ok ? 0 : 1;
 }

@@ -52,8 +52,12 @@ for path in "$build" "$source_dir"; do
         fail "the files above name $path"
     fi
 done
-cmp -s "$source_dir/LICENSE" "$usr/share/doc/kestrin/LICENSE" ||
-    fail "share/doc/kestrin/LICENSE is not the project's LICENSE"
+for package in kestrin kestrin-cli; do
+    cmp -s "$source_dir/LICENSE" "$usr/share/doc/$package/LICENSE" ||
+        fail "share/doc/$package/LICENSE is not the project's LICENSE"
+    cmp -s "$usr/share/doc/kestrin/copyright" "$usr/share/doc/$package/copyright" ||
+        fail "share/doc/$package/copyright differs from kestrin's"
+done
 
 # Desktop entry: valid (hints allowed), runs an installed program, names an installed icon.
 desktop=$usr/share/applications/$id.desktop
@@ -66,8 +70,11 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ -x $usr/bin/${exec_line%% *} ]] || fail "Exec=$exec_line does not run an installed program"
 [[ $(sed -n 's/^Icon=//p' "$desktop") == "$id" ]] || fail "Icon= is not $id"
 
-# The entry claims application/octet-stream so that files of no known type (coded copies among
-# them) can be opened with it; it must not become the default for files that have a type.
+# The entry claims no type: Kestrin is reached through "Open With" and drag and drop, and never
+# becomes the default for any file, unknown binaries (application/octet-stream) above all. Its
+# windows are matched to it by their class.
+! grep -q '^MimeType=' "$desktop" || fail "$id.desktop claims types: $(grep '^MimeType=' "$desktop")"
+[[ $(sed -n 's/^StartupWMClass=//p' "$desktop") == kestrin ]] || fail "StartupWMClass= is not kestrin"
 mkdir -p "$work/home" "$work/config"
 update-desktop-database "$usr/share/applications"
 default_for() {
@@ -76,9 +83,8 @@ default_for() {
         XDG_DATA_DIRS="$usr/share:/usr/share" gio mime "$1" 2>&1 |
         sed -n 's/^Default application for .*: //p'
 }
-[[ $(default_for application/octet-stream) == "$id.desktop" ]] ||
-    fail "Kestrin is not offered for application/octet-stream"
-for type in text/plain image/png application/pdf application/zip application/x-executable; do
+for type in application/octet-stream text/plain image/png application/pdf application/zip \
+    application/x-executable; do
     [[ $(default_for "$type") != "$id.desktop" ]] || fail "Kestrin became the default for $type"
 done
 
@@ -97,12 +103,12 @@ done < <(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
 release=$(grep -m1 -o '<release version="[^"]*" date="[^"]*"' "$metainfo")
 [[ $release == "<release version=\"$version\" "* ]] ||
     fail "the newest release is not $version: $release"
-changelog_top=$(zcat "$usr/share/doc/kestrin/changelog.gz" | head -n 1)
-[[ $changelog_top == "kestrin ($version) "* ]] ||
+changelog_top=$(zcat "$usr/share/doc/kestrin/changelog.Debian.gz" | head -n 1)
+[[ $changelog_top == "kestrin ($version-"[0-9]*") "* ]] ||
     fail "the changelog's newest entry is not $version: $changelog_top"
 release_date=${release##*date=\"}
 release_date=${release_date%\"}
-changelog_date=$(zcat "$usr/share/doc/kestrin/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
+changelog_date=$(zcat "$usr/share/doc/kestrin/changelog.Debian.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
 [[ $(date -u -d "$changelog_date" +%F) == "$release_date" ]] ||
     fail "the changelog dates $version $changelog_date, the metainfo $release_date"
 screenshot=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
@@ -135,6 +141,13 @@ for page in kestrin kestrin-cli; do
         cat "$work/man.log" >&2
     fi
     grep -q "^NAME" "$work/man.txt" || fail "$page.1 renders no NAME section"
+    grep -q "^EXIT STATUS" "$work/man.txt" || fail "$page.1 has no EXIT STATUS section"
+    if [[ $page == kestrin ]]; then
+        for section in EXAMPLES FILES; do
+            grep -q "^$section" "$work/man.txt" || fail "$page.1 has no $section section"
+        done
+    fi
+    ! grep -qE "man $page([^-]|\$)" "$work/man.txt" || fail "$page.1 points at itself"
 done
 for page in "${man_pages[@]}"; do
     source_text=$(zcat "$usr/share/man/man1/$page.1.gz" | sed 's/\\f[BIRP]//g; s/\\[/,]//g; s/\\-/-/g')
@@ -203,6 +216,8 @@ completion_cases=(
     "kestrin-cli encode rep|report.txt reports"
     "kestrin-cli encode --password-file p|pw.txt"
     "kestrin-cli checksum --check=s|sums"
+    "kestrin-cli checksum --check s|sums"
+    "kestrin-cli checksum --check --st|--status --strict"
     "kestrin-cli decode --force -- --|"
 )
 for case in "${completion_cases[@]}"; do

@@ -5,9 +5,10 @@
 namespace kestrin {
 
 // For as long as it lives, SIGINT, SIGTERM and SIGHUP do not end the process: the first one
-// that arrives is noted, StopRequested() turns true, and the work ends cleanly between
-// chunks, its pending output removed. The dispositions before it are restored when it ends;
-// a noted signal is not raised again (the caller ends with 128 + Signal()). One at a time.
+// that arrives is noted and StopRequested() turns true. The handlers do not restart an
+// interrupted call, so a read or a wait that a signal interrupts returns, and the work ends
+// cleanly at once, its pending output removed. The dispositions before it are restored when it
+// ends; a noted signal is not raised again (the caller ends with 128 + Signal()). One at a time.
 class StopOnSignals : public Progress {
 public:
     StopOnSignals();
@@ -19,9 +20,5 @@ public:
     // The signal noted, or 0.
     [[nodiscard]] static int Signal();
 };
-
-// Ignores SIGXFSZ for the rest of the process, so that writing past the file-size limit
-// fails with EFBIG, an ordinary write failure, instead of killing the process.
-void IgnoreFileSizeSignal();
 
 }  // namespace kestrin
