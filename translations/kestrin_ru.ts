@@ -413,7 +413,7 @@ There is NO WARRANTY, to the extent permitted by law.
     </message>
     <message>
         <source>%1: %2 OK, %3 FAILED, %4 missing</source>
-        <translation>%1: OK — %2, ПОВРЕЖДЕНО — %3, отсутствует — %4</translation>
+        <translation>%1: OK %2, ПОВРЕЖДЁН %3, нет %4</translation>
     </message>
     <message numerus="yes">
         <source>, %1 lines not checksum lines</source>
