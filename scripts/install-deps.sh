@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     clang-14 libclang-rt-14-dev
     qt6-base-dev libgl-dev fonts-dejavu-core
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n gettext
     libgtest-dev libbenchmark-dev
     libgcrypt20-dev nettle-dev
     xvfb xauth xdotool

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/translation.h"
 #include "version.h"
 
 namespace kestrin {
@@ -197,9 +198,9 @@ const OptionRule* FindLong(std::string_view name, std::string_view word, std::st
     }
     if (matches == 1)
         return found;
-    *problem = matches == 0
-                   ? "unknown option " + Quoted(word)
-                   : "option " + Quoted(name) + " is ambiguous; possibilities:" + candidates;
+    *problem = matches == 0 ? Fill(Tr("unknown option %s"), {Quoted(word)})
+                            : Fill(Tr("option %s is ambiguous; possibilities:%s"),
+                                   {Quoted(name), candidates});
     return nullptr;
 }
 
@@ -219,8 +220,8 @@ Parsed Meet(const OptionRule& rule, RunCommand command) {
     if (rule.id == OptionId::Version)
         return Answer(ParseOutcome::Version);
     if (!Applies(rule, command)) {
-        return UsageProblem("option " + Quoted(rule.name) + " does not apply to " +
-                            std::string(CommandName(command)));
+        return UsageProblem(
+            Fill(Tr("option %s does not apply to %s"), {Quoted(rule.name), CommandName(command)}));
     }
     return Answer(ParseOutcome::Run);
 }
@@ -285,11 +286,11 @@ void Take(const OptionRule& rule, std::string value, Arguments& args) {
 std::optional<std::string> Inconsistency(const Arguments& args) {
     if (args.check) {
         if (args.groups)
-            return "the --groups option is meaningless when verifying checksums";
+            return Tr("the --groups option is meaningless when verifying checksums");
         if (args.tag)
-            return "the --tag option is meaningless when verifying checksums";
+            return Tr("the --tag option is meaningless when verifying checksums");
         if (args.zero)
-            return "the --zero option is not supported when verifying checksums";
+            return Tr("the --zero option is not supported when verifying checksums");
         return std::nullopt;
     }
     const std::pair<bool, std::string_view> checkOnly[] = {
@@ -300,15 +301,14 @@ std::optional<std::string> Inconsistency(const Arguments& args) {
     };
     for (const auto& [given, name] : checkOnly) {
         if (given)
-            return "the " + std::string(name) +
-                   " option is meaningful only when verifying checksums";
+            return Fill(Tr("the %s option is meaningful only when verifying checksums"), {name});
     }
     if (args.groups && args.tag)
-        return "--groups and --tag do not go together";
+        return Tr("--groups and --tag do not go together");
     if (args.groups && args.bytes)
-        return "--groups and --bytes do not go together";
+        return Tr("--groups and --bytes do not go together");
     if (args.paths.empty())
-        return "no PATH given";
+        return Tr("no PATH given");
     return std::nullopt;
 }
 
@@ -316,7 +316,7 @@ std::optional<std::string> Inconsistency(const Arguments& args) {
 
 Parsed ParseArguments(std::span<const std::string_view> words) {
     if (words.empty())
-        return UsageProblem("no command given");
+        return UsageProblem(Tr("no command given"));
     Parsed parsed;
     Arguments& args = parsed.arguments;
     const std::string_view first = words[0];
@@ -336,7 +336,7 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
             return Answer(ParseOutcome::Help);
         if (rule != nullptr && rule->id == OptionId::Version)
             return Answer(ParseOutcome::Version);
-        return UsageProblem("unknown command " + Quoted(first));
+        return UsageProblem(Fill(Tr("unknown command %s"), {Quoted(first)}));
     }
 
     bool optionsEnded = false;
@@ -366,13 +366,14 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
                 else if (i + 1 < words.size())
                     value = words[++i];
                 else
-                    return UsageProblem("option " + Quoted(rule->name) + " needs a value");
+                    return UsageProblem(Fill(Tr("option %s needs a value"), {Quoted(rule->name)}));
             } else if (equals != std::string_view::npos && rule->id == OptionId::Check) {
                 value = word.substr(equals + 1);
                 if (value.empty())
-                    return UsageProblem("option " + Quoted(rule->name) + " needs a LIST after =");
+                    return UsageProblem(
+                        Fill(Tr("option %s needs a LIST after ="), {Quoted(rule->name)}));
             } else if (equals != std::string_view::npos) {
-                return UsageProblem("option " + Quoted(rule->name) + " takes no value");
+                return UsageProblem(Fill(Tr("option %s takes no value"), {Quoted(rule->name)}));
             }
             Take(*rule, std::move(value), args);
             continue;
@@ -381,7 +382,8 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
         for (std::size_t j = 1; j < word.size(); ++j) {
             const OptionRule* rule = FindShort(word[j]);
             if (rule == nullptr)
-                return UsageProblem("unknown option " + Quoted(std::string{'-', word[j]}));
+                return UsageProblem(
+                    Fill(Tr("unknown option %s"), {Quoted(std::string{'-', word[j]})}));
             if (Parsed met = Meet(*rule, args.command); met.outcome != ParseOutcome::Run)
                 return met;
             std::string value;
@@ -391,7 +393,7 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
                 else if (i + 1 < words.size())
                     value = words[++i];
                 else
-                    return UsageProblem("option " + Quoted(rule->name) + " needs a value");
+                    return UsageProblem(Fill(Tr("option %s needs a value"), {Quoted(rule->name)}));
                 j = word.size();
             }
             Take(*rule, std::move(value), args);
@@ -405,16 +407,16 @@ Parsed ParseArguments(std::span<const std::string_view> words) {
 }
 
 void WriteHelp(std::ostream& out) {
-    out << kUsage << kHelp;
+    out << Tr(kUsage) << Tr(kHelp);
 }
 
 void WriteVersion(std::ostream& out) {
-    out << kProgram << " (Kestrin) " << kVersion << '\n' << kVersionTail;
+    out << kProgram << " (Kestrin) " << kVersion << '\n' << Tr(kVersionTail);
 }
 
 int WriteUsageError(std::ostream& err, std::string_view problem) {
     err << kProgram << ": " << problem << '\n'
-        << "Try '" << kProgram << " --help' for more information.\n";
+        << Fill(Tr("Try '%s --help' for more information.\n"), {kProgram});
     return 2;
 }
 

@@ -11,13 +11,15 @@
 #include "cli/progress_line.h"
 #include "cli/runners.h"
 #include "cli/stop_signals.h"
+#include "cli/translation.h"
 
 namespace kestrin {
 
 namespace {
 
-std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+// The form of `one` or `many` for `n` in the user's language, "%s" filled in with `n`.
+std::string Warning(std::size_t n, const char* one, const char* many) {
+    return Fill(TrN(one, many, n), {std::to_string(n)});
 }
 
 // What the lines of one list came to.
@@ -76,8 +78,8 @@ bool ListCheck::Check(const std::string& line, std::size_t number) {
         ++m_tally.improper;
         if (m_args.report == CheckReport::Warn) {
             m_io.out.flush();
-            m_notifier.Say(QuotedName(m_name) + ": " + std::to_string(number) +
-                           ": improperly formatted " + std::string(kTagName) + " checksum line");
+            m_notifier.Say(Fill(Tr("%s: %s: improperly formatted %s checksum line"),
+                                {QuotedName(m_name), std::to_string(number), kTagName}));
         }
         return true;
     }
@@ -91,14 +93,14 @@ bool ListCheck::Check(const std::string& line, std::size_t number) {
             return true;
         m_io.out.flush();
         ReportHashFailure(m_notifier, sum->path, checksum.why);
-        Print(sum->display, "FAILED open or read");
+        Print(sum->display, Tr("FAILED open or read"));
         ++m_tally.unreadable;
     } else if (checksum.digest == sum->digest) {
         if (m_args.report != CheckReport::Quiet)
-            Print(sum->display, "OK");
+            Print(sum->display, Tr("OK"));
         ++m_tally.matched;
     } else {
-        Print(sum->display, "FAILED");
+        Print(sum->display, Tr("FAILED"));
         ++m_tally.mismatched;
         const auto reread = ParseChecksumLine(line, Order(true));
         if (reread && reread->digest == checksum.digest)
@@ -110,27 +112,34 @@ bool ListCheck::Check(const std::string& line, std::size_t number) {
 bool ListCheck::Conclude() {
     const Tally& t = m_tally;
     if (t.proper == 0) {
-        m_notifier.Error(m_name, "no properly formatted checksum lines found");
+        m_notifier.Error(m_name, Tr("no properly formatted checksum lines found"));
         return false;
     }
     if (m_args.report != CheckReport::Status) {
         if (t.improper > 0)
-            m_notifier.Say("WARNING: " + Counted(t.improper, "line is", "lines are") +
-                           " improperly formatted");
+            m_notifier.Say(Warning(t.improper, "WARNING: %s line is improperly formatted",
+                                   "WARNING: %s lines are improperly formatted"));
         if (t.unreadable > 0)
-            m_notifier.Say("WARNING: " + Counted(t.unreadable, "listed file", "listed files") +
-                           " could not be read");
+            m_notifier.Say(Warning(t.unreadable, "WARNING: %s listed file could not be read",
+                                   "WARNING: %s listed files could not be read"));
         if (t.mismatched > 0)
-            m_notifier.Say(
-                "WARNING: " + Counted(t.mismatched, "computed checksum", "computed checksums") +
-                " did NOT match");
+            m_notifier.Say(Warning(t.mismatched, "WARNING: %s computed checksum did NOT match",
+                                   "WARNING: %s computed checksums did NOT match"));
         if (t.otherOrder > 0)
             m_notifier.Say(
-                "WARNING: " + Counted(t.otherOrder, "listed checksum is", "listed checksums are") +
-                " in the other byte order (check " + (m_args.bytes ? "without" : "with") +
-                " --bytes)");
+                m_args.bytes
+                    ? Warning(t.otherOrder,
+                              "WARNING: %s listed checksum is in the other byte order (check "
+                              "without --bytes)",
+                              "WARNING: %s listed checksums are in the other byte order (check "
+                              "without --bytes)")
+                    : Warning(t.otherOrder,
+                              "WARNING: %s listed checksum is in the other byte order (check "
+                              "with --bytes)",
+                              "WARNING: %s listed checksums are in the other byte order (check "
+                              "with --bytes)"));
         if (m_args.ignoreMissing && t.matched == 0)
-            m_notifier.Say(QuotedName(m_name) + ": no file was verified");
+            m_notifier.Say(Fill(Tr("%s: no file was verified"), {QuotedName(m_name)}));
     }
     return t.matched > 0 && t.mismatched == 0 && t.unreadable == 0 &&
            !(m_args.strict && t.improper > 0);
@@ -145,7 +154,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     notifier.SetProgressLine(&progress);
     bool passed = true;
     for (const std::string& list : args.paths) {
-        const std::string_view listName = list == "-" ? kStandardInput : std::string_view(list);
+        const std::string_view listName = list == "-" ? Tr(kStandardInput) : std::string_view(list);
         std::ifstream file;
         if (list != "-") {
             file.open(list, std::ios::binary);

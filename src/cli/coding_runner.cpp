@@ -6,6 +6,7 @@
 #include "cli/progress_line.h"
 #include "cli/runners.h"
 #include "cli/stop_signals.h"
+#include "cli/translation.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
@@ -18,8 +19,8 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
     if (!args.passwordFile) {
         terminal = OpenTerminal(io.terminal);
         if (!terminal.IsOpen()) {
-            return WriteUsageError(io.err,
-                                   "no terminal to ask the password on; give --password-file FILE");
+            return WriteUsageError(
+                io.err, Tr("no terminal to ask the password on; give --password-file FILE"));
         }
     }
     const bool encode = args.command == RunCommand::Encode;

@@ -2,12 +2,16 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <filesystem>
 
 #include "cli/arguments.h"
 #include "cli/password_input.h"
 #include "cli/progress_line.h"
+#include "cli/translation.h"
 #include "platform/files.h"
 
 namespace kestrin {
@@ -19,21 +23,21 @@ namespace {
 std::string_view WhatFailed(FailureKind kind) {
     switch (kind) {
         case FailureKind::Open:
-            return "cannot open";
+            return Tr("cannot open");
         case FailureKind::Length:
-            return "cannot get the length";
+            return Tr("cannot get the length");
         case FailureKind::Memory:
-            return "cannot allocate memory";
+            return Tr("cannot allocate memory");
         case FailureKind::Create:
-            return "cannot create";
+            return Tr("cannot create");
         case FailureKind::Read:
-            return "cannot read";
+            return Tr("cannot read");
         case FailureKind::Write:
-            return "cannot write";
+            return Tr("cannot write");
         case FailureKind::OutputExists:
-            return "output exists, not replaced (--force replaces it)";
+            return Tr("output exists, not replaced (--force replaces it)");
         case FailureKind::NotInPlace:
-            return "not a coded copy, not decoded in place (--in-place decodes it where it is)";
+            return Tr("not a coded copy, not decoded in place (--in-place decodes it where it is)");
         case FailureKind::InUse:
         case FailureKind::SameFile:
         case FailureKind::BatchOutput:
@@ -45,11 +49,21 @@ std::string_view WhatFailed(FailureKind kind) {
 // A refusal's message as the middle of an error line: "Already coded in this batch as a,
 // not coded again: " gives "already coded in this batch as a, not coded again".
 std::string AsMiddle(std::string_view message) {
-    while (!message.empty() && (message.back() == ' ' || message.back() == ':'))
-        message.remove_suffix(1);
-    std::string text{message};
-    if (!text.empty())
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    std::string text = TrAround(message);
+    while (!text.empty() && (text.back() == ' ' || text.back() == ':'))
+        text.pop_back();
+    // The first letter in lower case, in the user's character set.
+    std::mbstate_t state{};
+    wchar_t first = 0;
+    const std::size_t length = std::mbrtowc(&first, text.data(), text.size(), &state);
+    if (length == 0 || length > text.size())
+        return text;
+    char lower[MB_LEN_MAX];
+    state = {};
+    const std::size_t written = std::wcrtomb(
+        lower, static_cast<wchar_t>(std::towlower(static_cast<wint_t>(first))), &state);
+    if (written != static_cast<std::size_t>(-1))
+        text.replace(0, length, lower, written);
     return text;
 }
 
@@ -64,7 +78,7 @@ std::string ErrorLine(const std::string_view* name, std::string_view what, int e
     line += what;
     if (error != 0) {
         line += ": ";
-        line += ErrorText(error);
+        line += Tr(ErrorText(error));
     }
     return line;
 }
@@ -73,11 +87,11 @@ std::string ErrorLine(const std::string_view* name, std::string_view what, int e
 
 void ConsoleNotifier::warning(std::string_view /*caption*/, std::string_view text) {
     m_anyFailure = true;
-    Say(text);
+    Say(Tr(text));
 }
 
 void ConsoleNotifier::information(std::string_view /*caption*/, std::string_view text) {
-    Say(text);
+    Say(Tr(text));
 }
 
 void ConsoleNotifier::failure(const Failure& failure) {
@@ -99,7 +113,7 @@ void ConsoleNotifier::failure(const Failure& failure) {
                   what.empty() ? AsMiddle(failure.message) : std::string(what), failure.error);
     if (!failure.note.empty()) {
         line += ". ";
-        line += failure.note;
+        line += Tr(failure.note);
     }
     Write(line);
 }
@@ -109,17 +123,17 @@ void ConsoleNotifier::NoPasswordFrom(NoPassword why, std::string_view source, in
     std::string what;
     switch (why) {
         case NoPassword::Unopened:
-            what = "cannot open the password file";
+            what = Tr("cannot open the password file");
             break;
         case NoPassword::Unreadable:
-            what = "cannot read the password";
+            what = Tr("cannot read the password");
             break;
         case NoPassword::Empty:
-            what = "no password could be read";
+            what = Tr("no password could be read");
             break;
         case NoPassword::LineTooLong:
-            what =
-                "line longer than " + std::to_string(kMaxPasswordLine) + " bytes, not read further";
+            what = Fill(Tr("line longer than %s bytes, not read further"),
+                        {std::to_string(kMaxPasswordLine)});
             break;
     }
     Write(ErrorLine(source.empty() ? nullptr : &source, what, error));

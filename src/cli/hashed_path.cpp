@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cli/translation.h"
+
 namespace kestrin {
 
 FileChecksum HashPath(const std::string& path, const CliStreams& io, Progress& progress) {
@@ -40,7 +42,7 @@ FileChecksum HashPath(const std::string& path, const CliStreams& io, Progress& p
 }
 
 void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const HashFailure& why) {
-    notifier.Error(path == "-" ? kStandardInput : std::string_view(path),
+    notifier.Error(path == "-" ? Tr(kStandardInput) : std::string_view(path),
                    why.opened ? FailureKind::Read : FailureKind::Open, why.error);
 }
 

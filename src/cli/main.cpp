@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/run_cli.h"
+#include "cli/translation.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
@@ -10,15 +11,15 @@ int main(int argc, char** argv) {
     if (!kestrin::KeepStandardDescriptorsOpen())
         return 1;
     // The locale's character type decides how names are escaped and how a typed password is
-    // read; the messages themselves stay in English.
-    std::setlocale(LC_CTYPE, "");
+    // read; its language of messages, the language of kestrin-cli's and the system's messages.
+    kestrin::SetUpMessages();
     kestrin::IgnoreFileSizeSignal();
     try {
         return kestrin::RunCli(argc, argv, {std::cin, std::cout, std::cerr, "/dev/tty", 2, 0});
     } catch (const std::exception& e) {
         std::cerr << "kestrin-cli: " << e.what() << '\n';
     } catch (...) {
-        std::cerr << "kestrin-cli: unexpected failure\n";
+        std::cerr << "kestrin-cli: " << kestrin::Tr("unexpected failure") << '\n';
     }
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/console_notifier.h"
 #include "cli/password_input.h"
+#include "cli/translation.h"
 #include "codepage/code_page.h"
 
 namespace kestrin {
@@ -62,14 +63,14 @@ bool TakePassword(Command command, const std::optional<std::string>& passwordFil
                : inDescriptor >= 0 ? ReadPasswordDescriptor(inDescriptor, typed)
                                    : ReadPasswordLine(in, typed);
         if (line.result != LineResult::Line) {
-            ReportNoLine(line, fromInput ? kStandardInput : std::string_view(*passwordFile),
+            ReportNoLine(line, fromInput ? Tr(kStandardInput) : std::string_view(*passwordFile),
                          notifier);
             return false;
         }
     } else {
-        line = AskOnTerminal(terminal, "Password: ", typed);
+        line = AskOnTerminal(terminal, Tr("Password: "), typed);
         if (line.result == LineResult::Line && askTwice)
-            again = AskOnTerminal(terminal, "Retype password: ", retyped);
+            again = AskOnTerminal(terminal, Tr("Retype password: "), retyped);
         const PasswordLine& failed = line.result != LineResult::Line ? line : again;
         if (failed.result != LineResult::Line) {
             ReportNoLine(failed, "", notifier);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "cli/console_notifier.h"
+#include "cli/translation.h"
 
 namespace kestrin {
 
@@ -172,20 +173,25 @@ std::string ProgressLine::Text(Clock::time_point now) const {
     const double seconds = std::chrono::duration<double>(now - m_start).count();
     const double rate = seconds > 0 ? static_cast<double>(m_advanced.load()) / seconds : 0;
 
-    std::string head = m_nextOrdinal > 0 ? "file " + std::to_string(m_nextOrdinal) + "  "
-                                         : "file " + std::to_string(index + 1) + " of " +
-                                               std::to_string(m_names.size()) + "  ";
+    std::string head =
+        (m_nextOrdinal > 0 ? Fill(Tr("file %s"), {std::to_string(m_nextOrdinal)})
+                           : Fill(Tr("file %s of %s"),
+                                  {std::to_string(index + 1), std::to_string(m_names.size())})) +
+        "  ";
     std::string tail = "  ";
     const bool known = m_index == kEveryFile || m_lengths[index] >= 0;
     if (known && m_total > 0) {
         const uint64_t shown = std::min(done, m_total);
         tail += std::to_string(shown * 100 / m_total) + "%  ";
-        tail += Formatted("%.0f", rate / 1e6) + " MB/s";
+        tail += Fill(Tr("%s MB/s"), {Formatted("%.0f", rate / 1e6)});
         if (rate > 0)
-            tail += "  " + Duration(static_cast<double>(m_total - shown) / rate) + " left";
+            tail +=
+                "  " + Fill(Tr("%s left"), {Duration(static_cast<double>(m_total - shown) / rate)});
     } else {
-        tail += Formatted("%.0f", static_cast<double>(m_advanced.load()) / 1e6) + " MB  ";
-        tail += Formatted("%.0f", rate / 1e6) + " MB/s";
+        tail +=
+            Fill(Tr("%s MB"), {Formatted("%.0f", static_cast<double>(m_advanced.load()) / 1e6)}) +
+            "  ";
+        tail += Fill(Tr("%s MB/s"), {Formatted("%.0f", rate / 1e6)});
     }
     std::string name = m_names.empty() ? std::string() : QuotedName(m_names[index]);
     // The whole line stays within the terminal's width, less one column so that it never

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/runners.h"
+#include "cli/translation.h"
 
 namespace kestrin {
 
@@ -42,7 +43,7 @@ int RunCli(int argc, const char* const* argv, const CliStreams& io) {
     }
     io.out.flush();
     if (!io.out) {
-        io.err << kProgram << ": cannot write to standard output\n";
+        io.err << kProgram << ": " << Tr("cannot write to standard output") << '\n';
         return 1;
     }
     return status;

@@ -2,14 +2,20 @@
 
 #include "dialogkit/qt_code_page.h"
 #include "dialogkit/qt_notifier.h"
+#include "dialogkit/translation.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 
+#include <string_view>
+
 namespace kestrin {
 
 namespace {
+
+// The message of a field that holds more than its limit of characters.
+constexpr std::string_view kTooLongText = "Please enter no more than %1 characters.";
 
 // Beyond this many bytes the framework does not compare and writes the field anyway.
 constexpr std::size_t kCompareLimit = 256;
@@ -52,7 +58,7 @@ void DDV_MaxChars(DataExchange& dx, const std::string& value, int count) {
     QLineEdit* edit = LineEdit(dx, dx.m_idLastControl);
     if (dx.m_bSaveAndValidate && value.size() > static_cast<std::size_t>(count)) {
         QtNotifier::Show(&dx.m_dialog, QMessageBox::Warning, QCoreApplication::applicationName(),
-                         QString("Please enter no more than %1 characters.").arg(count));
+                         Translated(kTooLongText, count).arg(count));
         if (edit != nullptr) {
             edit->setFocus();
             edit->selectAll();

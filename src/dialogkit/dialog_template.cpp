@@ -1,5 +1,7 @@
 #include "dialogkit/dialog_template.h"
 
+#include "dialogkit/translation.h"
+
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
@@ -11,8 +13,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -128,6 +132,66 @@ QWidget* MakeControl(const ControlTemplate& c, QDialog& dialog, const IconLookup
     return nullptr;
 }
 
+// A control as placed: where the template puts it in pixels (`original`), and where it goes
+// (`rect`), wider when its translated text needs it.
+struct Placed {
+    QWidget* widget;
+    QRect rect;
+    QRect original;
+    bool translated;
+};
+
+// The width a button needs for `text` in its font, its frame and margins included.
+int ButtonWidth(const QWidget& button, const QString& text) {
+    const QStyle* style = button.style();
+    return button.fontMetrics().horizontalAdvance(StripMnemonic(text)) +
+           2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+}
+
+// Makes room for controls that grew: a control that now reaches into a later one on its row
+// (their heights overlap) pushes that one to the right, keeping the template's gap, and
+// controls that started at the same left edge (a column of fields) keep it in common; this
+// repeats until nothing moves. The dialog grows to keep its right margin beyond the controls.
+// Returns the dialog's size.
+QSize MakeRoom(std::vector<Placed>& placed, QSize size) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (Placed& left : placed) {
+            for (Placed& right : placed) {
+                const bool sameRow = left.original.top() <= right.original.bottom() &&
+                                     right.original.top() <= left.original.bottom();
+                const int gap = right.original.left() - left.original.right() - 1;
+                if (&left == &right || !sameRow || gap < 0)
+                    continue;
+                if (const int overlap = left.rect.right() + 1 + gap - right.rect.left();
+                    overlap > 0) {
+                    right.rect.translate(overlap, 0);
+                    moved = true;
+                }
+            }
+        }
+        for (Placed& p : placed) {
+            for (const Placed& q : placed) {
+                const int shift = q.rect.left() - q.original.left();
+                if (q.original.left() == p.original.left() &&
+                    p.rect.left() - p.original.left() < shift) {
+                    p.rect.moveLeft(p.original.left() + shift);
+                    moved = true;
+                }
+            }
+        }
+    }
+    int margin = size.width();
+    int reach = 0;
+    for (const Placed& p : placed) {
+        margin = std::min(margin, size.width() - p.original.right() - 1);
+        reach = std::max(reach, p.rect.right() + 1);
+    }
+    size.setWidth(std::max(size.width(), reach + std::max(margin, 0)));
+    return size;
+}
+
 }  // namespace
 
 DialogTemplate LoadDialogTemplate(const QString& path) {
@@ -196,7 +260,7 @@ QRect DialogUnits::Rect(const QRect& units) const {
 }
 
 void BuildDialog(QDialog& dialog, const DialogTemplate& t, const IconLookup& icons) {
-    dialog.setWindowTitle(t.caption);
+    dialog.setWindowTitle(Translated(t.caption));
 
     // A frame with a caption and a close box, without minimise or maximise boxes.
     const bool resizable = t.styles.contains("WS_THICKFRAME");
@@ -210,32 +274,28 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& t, const IconLookup& ico
     dialog.setWindowFlags(flags);
 
     const DialogUnits units(dialog.font());
-    const QSize size(units.X(t.size.width()), units.Y(t.size.height()));
-    if (resizable) {
-        dialog.setMinimumSize(size);
-        dialog.resize(size);
-        dialog.setProperty(kBaseSizeProperty, size);
-    } else {
-        dialog.setFixedSize(size);
-    }
-
+    const QFontMetrics metrics(dialog.font());
+    std::vector<Placed> placed;
     bool defaultTaken = false;
-    for (const ControlTemplate& c : t.controls) {
+    for (const ControlTemplate& source : t.controls) {
+        ControlTemplate c = source;
+        c.text = Translated(source.text);
         QRect rect = units.Rect(c.rect);
         // A template's label fits its text in the template's font; in a wider desktop font it
         // takes the room its text needs rather than lose the end of it.
         if (c.kind == "static")
-            rect.setWidth(
-                std::max(rect.width(),
-                         QFontMetrics(dialog.font()).horizontalAdvance(StripMnemonic(c.text))));
+            rect.setWidth(std::max(rect.width(), metrics.horizontalAdvance(StripMnemonic(c.text))));
         QWidget* widget = MakeControl(c, dialog, icons, rect.size());
         if (widget == nullptr)
             throw std::runtime_error("dialog template " + t.name.toStdString() +
                                      ": unknown control kind " + c.kind.toStdString());
+        // A translated button takes the room its text needs.
+        const bool translated = c.text != source.text;
+        if (c.kind == "button" && translated)
+            rect.setWidth(std::max(rect.width(), ButtonWidth(*widget, c.text)));
+        placed.push_back({widget, rect, units.Rect(c.rect), translated});
         widget->setObjectName(c.name);
         widget->setProperty(kControlIdProperty, c.id);
-        widget->setGeometry(rect);
-        widget->setProperty(kBaseGeometryProperty, rect);
         widget->setProperty(kAnchorsProperty, static_cast<int>(c.anchors.toInt()));
         widget->setFocusPolicy(c.styles.contains("WS_TABSTOP") ? Qt::StrongFocus : Qt::NoFocus);
         if (c.styles.contains("WS_DISABLED"))
@@ -250,16 +310,31 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& t, const IconLookup& ico
         }
     }
 
+    QSize size(units.X(t.size.width()), units.Y(t.size.height()));
+    if (std::any_of(placed.begin(), placed.end(), [](const Placed& p) { return p.translated; }))
+        size = MakeRoom(placed, size);
+    for (const Placed& p : placed) {
+        p.widget->setGeometry(p.rect);
+        p.widget->setProperty(kBaseGeometryProperty, p.rect);
+    }
+    if (resizable) {
+        dialog.setMinimumSize(size);
+        dialog.resize(size);
+        dialog.setProperty(kBaseSizeProperty, size);
+    } else {
+        dialog.setFixedSize(size);
+    }
+
     for (const ControlTemplate& c : t.controls) {
         auto* widget = dialog.findChild<QWidget*>(c.name, Qt::FindDirectChildrenOnly);
-        QString name = c.accessibleName;
+        QString name = Translated(c.accessibleName);
         if (name.isEmpty() && c.kind != "edit")
-            name = StripMnemonic(c.text);
+            name = StripMnemonic(Translated(c.text));
         for (const ControlTemplate& label : t.controls) {
             if (label.buddy != c.name)
                 continue;
             if (name.isEmpty())
-                name = StripMnemonic(label.text);
+                name = StripMnemonic(Translated(label.text));
             if (auto* labelWidget =
                     dialog.findChild<QLabel*>(label.name, Qt::FindDirectChildrenOnly))
                 labelWidget->setBuddy(widget);

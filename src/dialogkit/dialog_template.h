@@ -79,6 +79,9 @@ using IconLookup = std::function<QIcon(int)>;
 // the template's name as objectName and its id as the "controlId" property; a label is linked
 // to its buddy field; every control gets an accessible name: its own, else its text without
 // the mnemonic mark, else (a field) its label's. Edits take text of any length.
+// Caption, texts and accessible names are shown in the user's language (see Translated); a
+// button whose translated text needs more room grows, pushing what follows on its row to the
+// right and the dialog wider. Untranslated, the geometry is the template's.
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const IconLookup& icons);
 
 // Places the controls of a dialog that BuildDialog made for its present size, by their

@@ -1,10 +1,13 @@
 #include "dialogkit/qt_file_chooser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSettings>
+#include <QTreeView>
 
 namespace kestrin {
 
@@ -22,6 +25,19 @@ void KeepNoSettings() {
     (void)kept;
 }
 
+// The list's columns other than the name take the width of what they show: Qt's own widths
+// fit English ("13 bytes", "txt File") and cut the longer words of other languages.
+void FitColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    if (view == nullptr || view->model() == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < view->model()->columnCount(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 }  // namespace
 
 QtFileChooser::QtFileChooser(QWidget* owner) : m_owner(owner) {
@@ -29,8 +45,13 @@ QtFileChooser::QtFileChooser(QWidget* owner) : m_owner(owner) {
 }
 
 std::optional<std::vector<std::string>> QtFileChooser::ChooseFiles() {
+    // The filter in Qt's own words, so that its translation names it.
+    QFileDialog dialog(m_owner, QString(), QString(),
+                       QCoreApplication::translate("QFileDialog", "All Files (*)"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    FitColumns(dialog);
     const QStringList chosen =
-        QFileDialog::getOpenFileNames(m_owner, QString(), QString(), "All Files (*)");
+        dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     if (chosen.isEmpty())
         return std::nullopt;
     // Coded copies are written to the current directory, so after a choice it must be the

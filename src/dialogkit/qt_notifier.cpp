@@ -1,12 +1,14 @@
 #include "dialogkit/qt_notifier.h"
 
+#include "dialogkit/translation.h"
+#include "platform/files.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
-#include <cstring>
 
 namespace kestrin {
 
@@ -63,7 +65,7 @@ void Fit(QMessageBox& box, const QString& caption) {
 }  // namespace
 
 QString SystemReason(int error) {
-    return error == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error));
+    return error == 0 ? QString() : Translated(QString::fromLocal8Bit(ErrorText(error).c_str()));
 }
 
 void QtNotifier::Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
@@ -97,15 +99,18 @@ QMessageBox::StandardButton QtNotifier::Ask(QWidget* owner, const QString& capti
 }
 
 void QtNotifier::warning(std::string_view caption, std::string_view text) {
-    Show(m_owner, QMessageBox::Warning, FromUtf8(caption), FromUtf8(text));
+    Show(m_owner, QMessageBox::Warning, Translated(caption), Translated(text));
 }
 
 void QtNotifier::information(std::string_view caption, std::string_view text) {
-    Show(m_owner, QMessageBox::Information, FromUtf8(caption), FromUtf8(text));
+    Show(m_owner, QMessageBox::Information, Translated(caption), Translated(text));
 }
 
 void QtNotifier::failure(const Failure& failure) {
-    Show(m_owner, QMessageBox::Warning, FromUtf8(failure.caption), FromUtf8(failure.Text()),
+    QString text = TranslatedAround(failure.message) + FromUtf8(failure.path);
+    if (!failure.note.empty())
+        text += '\n' + Translated(failure.note);
+    Show(m_owner, QMessageBox::Warning, Translated(failure.caption), text,
          SystemReason(failure.error));
 }
 

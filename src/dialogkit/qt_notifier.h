@@ -13,7 +13,9 @@ namespace kestrin {
 // Shows each notice in a modal message box owned by `owner`: the caption, the text, a warning
 // or information icon and one OK button. Returns when the user has closed the box. Texts are
 // UTF-8 (file names on this system are UTF-8 bytes). A failure that the system gave a reason
-// for shows that reason, as strerror words it, under the text.
+// for shows that reason, as strerror words it, under the text. Captions and texts are shown in
+// the user's language: a notice's text as a whole, a failure's fixed text and note apart from
+// its path.
 class QtNotifier : public Notifier {
 public:
     explicit QtNotifier(QWidget* owner) : m_owner(owner) {}
@@ -42,7 +44,8 @@ private:
     QWidget* m_owner;
 };
 
-// The system's reason for `error` (an errno), as strerror words it; empty for 0.
+// The reason for `error`, the system's (an errno, as strerror words it) or the program's own
+// (see ErrorText), in the user's language; empty for 0.
 [[nodiscard]] QString SystemReason(int error);
 
 }  // namespace kestrin

@@ -1,5 +1,7 @@
 #include "dialogkit/resource_table.h"
 
+#include "dialogkit/translation.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,7 +33,7 @@ QJsonObject FindEntry(const char* table, int id) {
 }  // namespace
 
 QString LoadResourceString(int id) {
-    return FindEntry("strings", id)["text"].toString();
+    return Translated(FindEntry("strings", id)["text"].toString());
 }
 
 QIcon LoadResourceIcon(int id) {

@@ -138,14 +138,20 @@ std::size_t WriteFull(const File& file, const uint8_t* buffer, std::size_t size,
     });
 }
 
+// The reasons that are the program's own, not the system's.
+constexpr std::string_view kNotRegularFileText = "not a regular file";
+constexpr std::string_view kChangedWhileReadText = "file changed as it was read";
+constexpr std::string_view kSharedFolderText =
+    "belongs to another user in a shared folder, not replaced";
+
 std::string ErrorText(int error) {
     switch (error) {
         case kNotRegularFile:
-            return "not a regular file";
+            return std::string(kNotRegularFileText);
         case kChangedWhileRead:
-            return "file changed as it was read";
+            return std::string(kChangedWhileReadText);
         case kSharedFolder:
-            return "belongs to another user in a shared folder, not replaced";
+            return std::string(kSharedFolderText);
         default:
             return std::strerror(error);
     }

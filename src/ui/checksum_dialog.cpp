@@ -139,7 +139,8 @@ bool CChecksumDlg::OnInitDialog() {
     if (m_list == nullptr)
         return true;
     m_list->setColumnCount(3);
-    m_list->setHeaderLabels({"File Name", "Checksum", FromView(kStatusHeading)});
+    m_list->setHeaderLabels(
+        {FromView(kFileNameColumnText), FromView(kChecksumColumnText), FromView(kStatusHeading)});
     m_list->setColumnHidden(2, true);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -377,7 +378,8 @@ void CChecksumDlg::OnFillDone(unsigned generation) {
         std::size_t checksummed = 0;
         for (const Row& row : m_rows)
             checksummed += row.digest ? 1 : 0;
-        ShowStatus(FromView(kChecksumStoppedText).arg(checksummed).arg(m_paths.size()));
+        ShowStatus(
+            Counted(kChecksumStoppedText, m_paths.size()).arg(checksummed).arg(m_paths.size()));
     } else if (m_verifying) {
         QString text = FromView(kVerifiedText)
                            .arg(QFileInfo(FileName(m_listName)).fileName())
@@ -385,7 +387,7 @@ void CChecksumDlg::OnFillDone(unsigned generation) {
                            .arg(failed)
                            .arg(missing);
         if (m_improper > 0)
-            text += FromView(kImproperLinesText).arg(m_improper);
+            text += Counted(kImproperLinesText, m_improper).arg(m_improper);
         ShowStatus(text);
     }
 }
@@ -421,14 +423,16 @@ void CChecksumDlg::ShowProgress() {
     const int percent = steps / (kBarSteps / 100);
     const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
     if (done > 0 && seconds >= 1.0)
-        m_progress->setFormat(FromView(kChecksumTimeLeftText)
+        m_progress->setFormat(Counted(kChecksumTimeLeftText, m_paths.size())
                                   .arg(m_shown)
                                   .arg(m_paths.size())
                                   .arg(percent)
                                   .arg(TimeLeft(seconds * (total - done) / done)));
     else
-        m_progress->setFormat(
-            FromView(kChecksumProgressText).arg(m_shown).arg(m_paths.size()).arg(percent));
+        m_progress->setFormat(Counted(kChecksumProgressText, m_paths.size())
+                                  .arg(m_shown)
+                                  .arg(m_paths.size())
+                                  .arg(percent));
 }
 
 std::string CChecksumDlg::ChecksumLines(bool selectedOnly, const QString& base) const {
@@ -458,7 +462,7 @@ std::string CChecksumDlg::ChecksumLines(bool selectedOnly, const QString& base) 
 void CChecksumDlg::OnCopy(bool selectedOnly) {
     const std::string lines = ChecksumLines(selectedOnly);
     if (!lines.empty())
-        QApplication::clipboard()->setText(FromView(lines));
+        QApplication::clipboard()->setText(QString::fromStdString(lines));
 }
 
 // The checksum texts of the selected rows as the list shows them, one a line.
@@ -480,8 +484,8 @@ void CChecksumDlg::OnSave() {
         for (const Row& row : m_rows)
             notReached += row.mark == Mark::Stopped ? 1 : 0;
         if (QtNotifier::Ask(
-                this, FromView(kSaveCaption), FromView(kSaveStoppedText).arg(notReached), {},
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                this, FromView(kSaveCaption), Counted(kSaveStoppedText, notReached).arg(notReached),
+                {}, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return;
     }
     const std::optional<std::string> path =

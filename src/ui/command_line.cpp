@@ -99,8 +99,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         line.action = CommandLine::Action::Help;
         // The usage line names the program as it is installed, not by the path it was run as.
         QString text = parser.helpText();
-        const QString usage = "Usage: ";
-        const qsizetype options = text.indexOf(" [options]");
+        // Qt's own words for them, in the user's language.
+        const QString usage =
+            QCoreApplication::translate("QCommandLineParser", "Usage: %1").arg("");
+        const qsizetype options =
+            text.indexOf(" " + QCoreApplication::translate("QCommandLineParser", "[options]"));
         if (text.startsWith(usage) && options > 0 && options < text.indexOf('\n'))
             text.replace(usage.size(), options - usage.size(), QCoreApplication::applicationName());
         line.text = text.toStdString();
@@ -115,10 +118,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (!parsed) {
         line.action = CommandLine::Action::Error;
-        line.text =
-            (QCoreApplication::applicationName() + ": " + parser.errorText() + "\n" + "Try '" +
-             QCoreApplication::applicationName() + " --help' for more information.\n")
-                .toStdString();
+        line.text = (QCoreApplication::applicationName() + ": " + parser.errorText() + "\n" +
+                     FromView(kTryHelpText).arg(QCoreApplication::applicationName()) + "\n")
+                        .toStdString();
         return line;
     }
     for (const QString& file : parser.positionalArguments())

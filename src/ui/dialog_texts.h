@@ -36,6 +36,12 @@ inline constexpr std::size_t kQuestionNames = 10;
 // The progress window of Encode and Decode.
 inline constexpr std::string_view kEncodeProgressCaption = "Encoding files";
 inline constexpr std::string_view kDecodeProgressCaption = "Decoding files";
+// The units of a size as Qt writes them, for their translations.
+inline constexpr std::string_view kByteUnit = "bytes";
+inline constexpr std::string_view kKibibyteUnit = "KiB";
+inline constexpr std::string_view kMebibyteUnit = "MiB";
+inline constexpr std::string_view kGibibyteUnit = "GiB";
+inline constexpr std::string_view kTebibyteUnit = "TiB";
 inline constexpr std::string_view kProgressFileText = "File %1 of %2: %3";
 inline constexpr std::string_view kProgressBytesText = "%1 of %2 (%3%)";
 inline constexpr std::string_view kProgressRateText = "%1 of %2 (%3%), %4/s, %5 left";
@@ -47,6 +53,8 @@ inline constexpr std::string_view kStopAndCloseText =
     "Files are being coded. Stop and close? The file in work is left as it was.";
 
 // The checksums window.
+inline constexpr std::string_view kFileNameColumnText = "File Name";
+inline constexpr std::string_view kChecksumColumnText = "Checksum";
 inline constexpr std::string_view kChecksumProgressText = "%1 of %2 files, %3%";
 inline constexpr std::string_view kChecksumTimeLeftText = "%1 of %2 files, %3%, %4 left";
 inline constexpr std::string_view kNotChecksummedText = "not checksummed (stopped)";
@@ -106,6 +114,7 @@ inline constexpr std::string_view kDropCaption = "Files coding";
 inline constexpr std::string_view kDropRefusedText = "Only local files can be dropped here, not ";
 
 // The command line of the dialog program (QCommandLineParser adds the options' own lines).
+inline constexpr std::string_view kTryHelpText = "Try '%1 --help' for more information.";
 inline constexpr std::string_view kProgramDescription =
     "Encodes and decodes files under a password with GOST 28147-89 in cipher-feedback mode,\n"
     "and shows their GOST R 34.11-94 checksums, in a dialog. The files given start in its\n"

@@ -1,6 +1,7 @@
 #include "ui/file_coder_app.h"
 
 #include "dialogkit/resource_table.h"
+#include "dialogkit/translation.h"
 #include "ui/command_line.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
@@ -13,6 +14,7 @@ namespace kestrin {
 
 CFileCoderApp::CFileCoderApp(int& argc, char** argv) : QApplication(argc, argv) {
     SetApplicationInfo();
+    InstallTranslations(*this);
     setWindowIcon(LoadResourceIcon(IDR_MAINICON));
 }
 
@@ -34,6 +36,7 @@ int RunDialogProgram(int& argc, char** argv) {
         // version and usage errors need no display.
         QCoreApplication core(argc, argv);
         SetApplicationInfo();
+        InstallTranslations(core);
         line = ParseCommandLine(QCoreApplication::arguments());
         if (line.action == CommandLine::Action::Error) {
             std::fputs(line.text.c_str(), stderr);

@@ -595,8 +595,8 @@ void CFileCoderDlg::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) {
-            m_notifier.warning(kDropCaption, (std::string(kDropRefusedText) +
-                                              url.toDisplayString().toStdString()));
+            m_notifier.warning(kDropCaption,
+                               (FromView(kDropRefusedText) + url.toDisplayString()).toStdString());
             return;
         }
         paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());

@@ -23,7 +23,12 @@ constexpr int kBarSteps = 1000;
 }  // namespace
 
 QString DataSize(double bytes) {
-    return QLocale().formattedDataSize(static_cast<qint64>(bytes));
+    // Qt writes the unit in Latin letters in every language; it comes after the last blank.
+    QString size = QLocale().formattedDataSize(static_cast<qint64>(bytes));
+    const qsizetype blank = size.lastIndexOf(' ');
+    if (blank >= 0)
+        size = size.left(blank + 1) + FromView(size.mid(blank + 1).toStdString());
+    return size;
 }
 
 QString TimeLeft(double seconds) {

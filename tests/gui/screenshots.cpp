@@ -1,9 +1,12 @@
 // Saves pictures of the real windows, drawn by Qt from their templates, into the folder given
 // as the first argument: main-dialog.png, progress.png, question.png, checksums.png,
-// checksums-stopped.png, checksums-verified.png, about-box.png, warning.png.
+// checksums-stopped.png, checksums-verified.png, about-box.png, warning.png; in the user's
+// language when Kestrin has a translation for it, named with the language (main-dialog-ru.png
+// under ru_RU.UTF-8).
 
 #include "checksum/checksum_lines.h"
 #include "dialogkit/qt_notifier.h"
+#include "dialogkit/translation.h"
 #include "gui_test_support.h"
 #include "platform/threads.h"
 #include "support/test_support.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -29,9 +33,15 @@
 
 namespace {
 
+// The language of the pictures' names: none for the design's English.
+QString g_language;
+
 bool Save(QWidget& window, const QDir& folder, const char* name) {
-    const bool saved = window.grab().save(folder.filePath(name));
-    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(folder.filePath(name)));
+    QString file = name;
+    if (!g_language.isEmpty())
+        file.replace(".png", "-" + g_language + ".png");
+    const bool saved = window.grab().save(folder.filePath(file));
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(folder.filePath(file)));
     return saved;
 }
 
@@ -60,6 +70,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QApplication::setApplicationName("kestrin");
+    if (kestrin::InstallTranslations(app))
+        g_language = QLocale(QString::fromLocal8Bit(qgetenv("LANG"))).name().section('_', 0, 0);
     if (argc < 2) {
         std::fprintf(stderr, "usage: ui_screenshots <folder>\n");
         return 2;

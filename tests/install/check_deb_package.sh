@@ -116,8 +116,9 @@ for relation in Breaks Replaces; do
     [[ $(dpkg-deb --field "$cli_deb" "$relation") == "kestrin (<< $version)" ]] ||
         fail "kestrin-cli: $relation is '$(dpkg-deb --field "$cli_deb" "$relation")'"
 done
-[[ $(dpkg-deb --field "$gui_deb" Recommends) == kestrin-cli ]] ||
-    fail "kestrin: Recommends is '$(dpkg-deb --field "$gui_deb" Recommends)', not kestrin-cli"
+# The command line beside the dialog, and Qt's own texts in the user's language.
+[[ $(dpkg-deb --field "$gui_deb" Recommends) == "kestrin-cli, qt6-translations-l10n" ]] ||
+    fail "kestrin: Recommends is '$(dpkg-deb --field "$gui_deb" Recommends)', not kestrin-cli, qt6-translations-l10n"
 
 if [[ -n ${KEEP_DEB:-} ]]; then
     cp "$work"/out/*.deb "$KEEP_DEB/"

@@ -3,7 +3,8 @@
 # user gets: exactly the expected files, programs without a library search path or a path of
 # the build machine, a desktop entry and AppStream metadata that their validators accept and
 # that agree with each other and the project, icons of the size their folder names, man pages
-# that render without warnings and name every option of --help, and a bash completion that
+# that render without warnings and name every option of --help (the Russian ones too), message
+# catalogues, programs that speak Russian under ru_RU.UTF-8, and a bash completion that
 # bash-completion finds and that offers the commands and options --help lists, and file names.
 #   tests/install/check_install_tree.sh BUILD VERSION
 set -euo pipefail
@@ -152,6 +153,36 @@ for page in "${man_pages[@]}"; do
     source_text=$(zcat "$usr/share/man/man1/$page.1.gz" | sed 's/\\f[BIRP]//g; s/\\[/,]//g; s/\\-/-/g')
     for option in $(help_text "$page" | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         grep -qF -- "$option" <<<"$source_text" || fail "$page.1 lacks $option of --help"
+    done
+done
+
+# Translations, in the locale the build made for its man pages (the machine's locales do not
+# matter): the catalogues are whole, the installed programs speak Russian under ru_RU.UTF-8
+# (kestrin's translation is compiled in, kestrin-cli finds its catalogue beside it), and the
+# Russian man pages render without warnings and name every option the Russian --help names.
+for mo in "$usr"/share/locale/*/LC_MESSAGES/kestrin.mo; do
+    msgunfmt "$mo" >/dev/null || fail "${mo#"$usr"/} cannot be read"
+done
+russian() {
+    LOCPATH=$build/data/locales LC_ALL=ru_RU.UTF-8 "$@"
+}
+[[ $(russian "$usr/bin/kestrin-cli" --help | head -n 1) == "Использование: kestrin-cli "* ]] ||
+    fail "the installed kestrin-cli --help is not Russian under ru_RU.UTF-8"
+[[ $(russian env QT_QPA_PLATFORM=offscreen timeout 30 "$usr/bin/kestrin" --help | head -n 1) == \
+    "Использование: kestrin "* ]] ||
+    fail "the installed kestrin --help is not Russian under ru_RU.UTF-8"
+for page in kestrin kestrin-cli; do
+    man_file=$usr/share/man/ru/man1/$page.1.gz
+    if ! russian env MANWIDTH=80 man --warnings -l "$man_file" >"$work/man.txt" 2>"$work/man.log" ||
+        [[ -s $work/man.log ]]; then
+        fail "LANG=ru_RU.UTF-8 man -l warns on ru/$page.1:"
+        cat "$work/man.log" >&2
+    fi
+    grep -q "^ИМЯ" "$work/man.txt" || fail "ru/$page.1 renders no ИМЯ section"
+    source_text=$(zcat "$man_file" | sed 's/\\f[BIRP]//g; s/\\[/,]//g; s/\\-/-/g')
+    for option in $(russian env QT_QPA_PLATFORM=offscreen timeout 30 "$usr/bin/$page" --help |
+        grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qF -- "$option" <<<"$source_text" || fail "ru/$page.1 lacks $option of --help"
     done
 done
 

@@ -14,12 +14,25 @@ documents() {
         echo "share/doc/$1/$doc"
     done
 }
+# The man pages of PROGRAM in other languages, one for each data/man/PROGRAM.LANG.h2m.
+translated_pages() {
+    for h2m in data/man/"$1".*.h2m; do
+        [[ -e $h2m ]] || continue
+        local language=${h2m%.h2m}
+        echo "share/man/${language##*.}/man1/$1.1.gz"
+    done
+}
 {
     if [[ $component == cli || $component == all ]]; then
         echo bin/kestrin-cli
         echo share/man/man1/kestrin-cli.1.gz
         echo share/bash-completion/completions/kestrin-cli
         documents kestrin-cli
+        # The message catalogue of each po/LANG.po, the man page of each kestrin-cli.LANG.h2m.
+        for po in po/*.po; do
+            echo "share/locale/$(basename "$po" .po)/LC_MESSAGES/kestrin.mo"
+        done
+        translated_pages kestrin-cli
     fi
     if [[ $component == gui || $component == all ]]; then
         echo bin/kestrin
@@ -32,6 +45,7 @@ documents() {
         done
         echo share/icons/hicolor/scalable/apps/$id.svg
         echo share/man/man1/kestrin.1.gz
+        translated_pages kestrin
         documents kestrin
     fi
 } | LC_ALL=C sort
