@@ -1,6 +1,6 @@
 // kestrin-cli's argument parser on words cut from the input at NUL bytes: it answers every
 // command line, the same way twice, with a problem exactly when it refuses, and a run's paths
-// are words of the line, taken verbatim.
+// are taken verbatim from the line.
 
 #include "cli/arguments.h"
 #include "fuzz_check.h"
@@ -31,9 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(parsed.problem.empty() == (parsed.outcome != kestrin::ParseOutcome::UsageError));
     if (parsed.outcome != kestrin::ParseOutcome::Run)
         return 0;
+    // Every run has a path: a word of the line, the value after "=" of an option's word
+    // ("--check=LIST"), or for --check without a list, standard input.
     const kestrin::Arguments& a = parsed.arguments;
-    Require(a.checkList.has_value() ? a.paths.empty() : !a.paths.empty());
-    for (const std::string& path : a.paths)
-        Require(std::find(words.begin(), words.end(), path) != words.end());
+    Require(!a.paths.empty());
+    for (const std::string& path : a.paths) {
+        const bool given = std::any_of(words.begin(), words.end(), [&path](std::string_view word) {
+            const std::size_t equals = word.find('=');
+            return word == path || (word.starts_with("--") && equals != std::string_view::npos &&
+                                    word.substr(equals + 1) == path);
+        });
+        Require(given || (a.check && path == "-"));
+    }
     return 0;
 }
