@@ -1,17 +1,18 @@
-#include <cerrno>
-#include <fstream>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "cli/runners.h"
 
 #include "checksum/checksum_lines.h"
 #include "checksum/file_digest.h"
 #include "cli/console_notifier.h"
 #include "cli/hashed_path.h"
 #include "cli/progress_line.h"
-#include "cli/runners.h"
 #include "cli/stop_signals.h"
 #include "cli/translation.h"
+
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace kestrin {
 

@@ -1,13 +1,14 @@
-#include <string>
-#include <vector>
+#include "cli/runners.h"
 
 #include "checksum/checksum_lines.h"
 #include "checksum/file_digest.h"
 #include "cli/console_notifier.h"
 #include "cli/hashed_path.h"
 #include "cli/progress_line.h"
-#include "cli/runners.h"
 #include "cli/stop_signals.h"
+
+#include <string>
+#include <vector>
 
 namespace kestrin {
 

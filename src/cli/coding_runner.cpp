@@ -1,16 +1,17 @@
-#include <string>
+#include "cli/runners.h"
 
 #include "cli/console_notifier.h"
 #include "cli/password.h"
 #include "cli/password_input.h"
 #include "cli/progress_line.h"
-#include "cli/runners.h"
 #include "cli/stop_signals.h"
 #include "cli/translation.h"
 #include "filecoding/coding_batch.h"
 #include "filecoding/commands.h"
 #include "filecoding/file_coding.h"
 #include "platform/process.h"
+
+#include <string>
 
 namespace kestrin {
 

@@ -1,9 +1,9 @@
 #include "cli/hashed_path.h"
 
+#include "cli/translation.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "cli/translation.h"
 
 namespace kestrin {
 

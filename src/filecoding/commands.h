@@ -79,7 +79,8 @@ inline constexpr std::string_view kBatchOutputText2 = ", not replaced: ";
 // What a failed decoding in place leaves, said after its message.
 inline constexpr std::string_view kOriginalKeptNote = "The coded file is left as it was.";
 
-// Password texts that only typed-in text can need: the dialog's fields accept 1251 alone.
+// Password texts for typed text that is no 1251 password: a character 1251 lacks (the dialog's
+// fields and the command line), or bytes that are not UTF-8 (the command line).
 inline constexpr std::string_view kUnmappedPasswordText =
     "Password has a character that code page 1251 lacks";
 inline constexpr std::string_view kNotUtf8PasswordText = "Password is not valid UTF-8 text";
