@@ -116,14 +116,6 @@
         <translation>Ошибка открытия файла </translation>
     </message>
     <message>
-        <source>Error get file length </source>
-        <translation>Ошибка определения длины файла </translation>
-    </message>
-    <message>
-        <source>Error get length of file </source>
-        <translation>Ошибка определения длины файла </translation>
-    </message>
-    <message>
         <source>Error memory allocation</source>
         <translation>Ошибка выделения памяти</translation>
     </message>

@@ -54,7 +54,6 @@ int RunCoding(const Arguments& args, const CliStreams& io) {
             break;
         const std::string& path = args.paths[i];
         progress.Track(i);
-        notifier.SetSubject(path);
         const CodingResult result = encode ? EncodeFile(path, password, notifier, options)
                                            : DecodeFile(path, password, notifier, options);
         allDone = allDone && result == CodingResult::Done;

@@ -1,12 +1,8 @@
 #include "cli/console_notifier.h"
 
-#include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cstring>
-#include <cwchar>
-#include <cwctype>
 #include <filesystem>
+#include <string>
 
 #include "cli/arguments.h"
 #include "cli/password_input.h"
@@ -18,14 +14,12 @@ namespace kestrin {
 
 namespace {
 
-// What an operation's failure of `kind` says after the file's name; nothing for the
-// refusals, which keep the text of their message.
-std::string_view WhatFailed(FailureKind kind) {
+// What an operation's failure of `kind` says after the file's name; a refusal's wording says
+// which option lifts it. The batch's refusals name the file's other path in their wording.
+std::string WhatFailed(FailureKind kind, std::string_view other = {}) {
     switch (kind) {
         case FailureKind::Open:
             return Tr("cannot open");
-        case FailureKind::Length:
-            return Tr("cannot get the length");
         case FailureKind::Memory:
             return Tr("cannot allocate memory");
         case FailureKind::Create:
@@ -39,32 +33,13 @@ std::string_view WhatFailed(FailureKind kind) {
         case FailureKind::NotInPlace:
             return Tr("not a coded copy, not decoded in place (--in-place decodes it where it is)");
         case FailureKind::InUse:
+            return Tr("file is in use by another run, not decoded");
         case FailureKind::SameFile:
+            return Fill(Tr("already coded in this batch as %s, not coded again"), {other});
         case FailureKind::BatchOutput:
-            break;
+            return Fill(Tr("written in this batch from %s, not replaced"), {other});
     }
     return {};
-}
-
-// A refusal's message as the middle of an error line: "Already coded in this batch as a,
-// not coded again: " gives "already coded in this batch as a, not coded again".
-std::string AsMiddle(std::string_view message) {
-    std::string text = TrAround(message);
-    while (!text.empty() && (text.back() == ' ' || text.back() == ':'))
-        text.pop_back();
-    // The first letter in lower case, in the user's character set.
-    std::mbstate_t state{};
-    wchar_t first = 0;
-    const std::size_t length = std::mbrtowc(&first, text.data(), text.size(), &state);
-    if (length == 0 || length > text.size())
-        return text;
-    char lower[MB_LEN_MAX];
-    state = {};
-    const std::size_t written = std::wcrtomb(
-        lower, static_cast<wchar_t>(std::towlower(static_cast<wint_t>(first))), &state);
-    if (written != static_cast<std::size_t>(-1))
-        text.replace(0, length, lower, written);
-    return text;
 }
 
 // "kestrin-cli: NAME: WHAT: REASON"; without NAME when there is none.
@@ -96,11 +71,8 @@ void ConsoleNotifier::information(std::string_view /*caption*/, std::string_view
 
 void ConsoleNotifier::failure(const Failure& failure) {
     m_anyFailure = true;
-    const std::string_view what = WhatFailed(failure.kind);
-    std::string_view name = failure.FailedFile();
-    const bool named = !name.empty() || m_subject.has_value();
-    if (name.empty() && m_subject)
-        name = *m_subject;
+    // A failure about no file (memory) is about the file in work.
+    const std::string_view name = failure.file.empty() ? failure.path : failure.file;
     // A folder where the output would go is no output that --force could replace.
     std::error_code ignored;
     if (failure.kind == FailureKind::OutputExists &&
@@ -108,12 +80,12 @@ void ConsoleNotifier::failure(const Failure& failure) {
         Write(ErrorLine(&name, WhatFailed(FailureKind::Create), EISDIR));
         return;
     }
-    std::string line =
-        ErrorLine(named ? &name : nullptr,
-                  what.empty() ? AsMiddle(failure.message) : std::string(what), failure.error);
-    if (!failure.note.empty()) {
+    std::string line = ErrorLine(&name, WhatFailed(failure.kind, failure.other), failure.error);
+    // Once the new file is being written, a failed decoding in place says what it left.
+    if (failure.operation == CodingOperation::DecodeInPlace &&
+        (failure.kind == FailureKind::Read || failure.kind == FailureKind::Write)) {
         line += ". ";
-        line += Tr(failure.note);
+        line += Tr("The coded file is left as it was.");
     }
     Write(line);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "cli/password.h"
 #include "cli/quoted_name.h"
-#include "platform/notifier.h"
+#include "filecoding/notifier.h"
 
 namespace kestrin {
 
@@ -30,10 +29,10 @@ public:
     // "kestrin-cli: TEXT"; the dialog's caption is not shown.
     void warning(std::string_view caption, std::string_view text) override;
     void information(std::string_view caption, std::string_view text) override;
-    // "kestrin-cli: FILE: what failed: reason", FILE the file the system failed on (the copy
-    // that could not be written, not its source). WHAT is worded by the failure's kind
-    // ("cannot open", "cannot write", ...), a refusal's with the option that lifts it. The
-    // note, if any, follows as a sentence.
+    // "kestrin-cli: FILE: what failed: reason", FILE the file the failure is about (the copy
+    // that could not be written, not its source; the file in work when it is about none). WHAT
+    // is worded by the failure's kind ("cannot open", "cannot write", ...), a refusal's with the
+    // option that lifts it. A failed decoding in place then says that it left the file as it was.
     void failure(const Failure& failure) override;
     // "kestrin-cli: SOURCE: WHY: reason" (without SOURCE for the terminal): "cannot open the
     // password file", "cannot read the password", "no password could be read", "line longer
@@ -47,10 +46,6 @@ public:
     // "kestrin-cli: TEXT", not remembered as a failure.
     void Say(std::string_view text);
 
-    // The file that a failure naming none is about (a buffer that could not be allocated for
-    // it): the path in work. Without it such a failure names no file.
-    void SetSubject(std::string_view path) { m_subject = std::string(path); }
-
     // The progress line of the run from now on (null: none); it must outlive its use here.
     void SetProgressLine(ProgressLine* progress) { m_progress = progress; }
 
@@ -62,7 +57,6 @@ private:
 
     std::ostream& m_err;
     ProgressLine* m_progress = nullptr;
-    std::optional<std::string> m_subject;
     bool m_anyFailure = false;
 };
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "filecoding/commands.h"
+#include "filecoding/notifier.h"
 #include "platform/files.h"
-#include "platform/notifier.h"
 
 namespace kestrin {
 

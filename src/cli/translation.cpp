@@ -1,7 +1,5 @@
 #include "cli/translation.h"
 
-#include "platform/fixed_ends.h"
-
 #include <libintl.h>
 #include <clocale>
 #include <cstdlib>
@@ -50,16 +48,6 @@ std::string_view Tr(std::string_view english) {
     const std::string key(english);
     const char* translated = Tr(key.c_str());
     return translated != key.c_str() ? std::string_view(translated) : english;
-}
-
-std::string TrAround(std::string_view text) {
-    const auto known = [](std::string_view part) { return Tr(part).data() != part.data(); };
-    if (known(text))
-        return std::string(Tr(text));
-    const FixedEnds ends = FindFixedEnds(text, known);
-    return std::string(Tr(text.substr(0, ends.begin))) +
-           std::string(text.substr(ends.begin, ends.end - ends.begin)) +
-           std::string(Tr(text.substr(ends.end)));
 }
 
 std::string TrN(const char* one, const char* many, unsigned long long count) {

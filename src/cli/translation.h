@@ -22,10 +22,6 @@ void SetUpMessages();
 // translation lives as long as the program; the English is the text given.
 [[nodiscard]] const char* Tr(const char* english);
 [[nodiscard]] std::string_view Tr(std::string_view english);
-// A text made of fixed texts around a name ("Written in this batch from " NAME ", not replaced: "):
-// the whole text's translation if there is one, else the longest beginning and the longest end
-// that have translations, translated, around what lies between them as it is.
-[[nodiscard]] std::string TrAround(std::string_view text);
 // The form of `one` (count 1 in English) or `many` that the user's language uses for `count`.
 [[nodiscard]] std::string TrN(const char* one, const char* many, unsigned long long count);
 

@@ -14,10 +14,6 @@ namespace kestrin {
 
 namespace {
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Window managers cut a caption that is wider than its window; the frame's buttons and icon
 // take about this much beside it.
 constexpr int kCaptionFrameAllowance = 160;
@@ -104,14 +100,6 @@ void QtNotifier::warning(std::string_view caption, std::string_view text) {
 
 void QtNotifier::information(std::string_view caption, std::string_view text) {
     Show(m_owner, QMessageBox::Information, Translated(caption), Translated(text));
-}
-
-void QtNotifier::failure(const Failure& failure) {
-    QString text = TranslatedAround(failure.message) + FromUtf8(failure.path);
-    if (!failure.note.empty())
-        text += '\n' + Translated(failure.note);
-    Show(m_owner, QMessageBox::Warning, Translated(failure.caption), text,
-         SystemReason(failure.error));
 }
 
 }  // namespace kestrin

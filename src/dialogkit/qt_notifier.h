@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/notifier.h"
+#include "filecoding/notifier.h"
 
 #include <QMessageBox>
 
@@ -12,16 +12,13 @@ namespace kestrin {
 
 // Shows each notice in a modal message box owned by `owner`: the caption, the text, a warning
 // or information icon and one OK button. Returns when the user has closed the box. Texts are
-// UTF-8 (file names on this system are UTF-8 bytes). A failure that the system gave a reason
-// for shows that reason, as strerror words it, under the text. Captions and texts are shown in
-// the user's language: a notice's text as a whole, a failure's fixed text and note apart from
-// its path.
+// UTF-8 and shown in the user's language. How the failures of the file operations are worded
+// is the program's own: it says so in failure(), and may Show() them here.
 class QtNotifier : public Notifier {
 public:
     explicit QtNotifier(QWidget* owner) : m_owner(owner) {}
     void warning(std::string_view caption, std::string_view text) override;
     void information(std::string_view caption, std::string_view text) override;
-    void failure(const Failure& failure) override;
 
     // The box itself, for the few framework messages that are not notices of an operation.
     // `informative`, when not empty, is the box's second line. The box is wide enough for its
@@ -39,6 +36,9 @@ public:
                                                          const QString& details,
                                                          QMessageBox::StandardButtons buttons,
                                                          QMessageBox::StandardButton defaultButton);
+
+protected:
+    [[nodiscard]] QWidget* Owner() const { return m_owner; }
 
 private:
     QWidget* m_owner;

@@ -48,25 +48,18 @@ void QueuedNotifier::failure(const Failure& failure) {
     // The views point into the worker's frames, which a box may outlive when the run is
     // abandoned; the call keeps copies.
     struct Owned {
-        FailureKind kind;
-        std::string caption, message, path, file, note;
-        int error;
+        Failure failure;
+        std::string path, output, other, file;
     };
-    Owned owned{failure.kind,
-                std::string(failure.caption),
-                std::string(failure.message),
-                std::string(failure.path),
-                std::string(failure.file),
-                std::string(failure.note),
-                failure.error};
+    Owned owned{failure, std::string(failure.path), std::string(failure.output),
+                std::string(failure.other), std::string(failure.file)};
     Call([owned = std::move(owned)](Notifier& target) {
-        target.failure({.kind = owned.kind,
-                        .caption = owned.caption,
-                        .message = owned.message,
-                        .path = owned.path,
-                        .error = owned.error,
-                        .file = owned.file,
-                        .note = owned.note});
+        Failure copy = owned.failure;
+        copy.path = owned.path;
+        copy.output = owned.output;
+        copy.other = owned.other;
+        copy.file = owned.file;
+        target.failure(copy);
     });
 }
 

@@ -1,7 +1,5 @@
 #include "dialogkit/translation.h"
 
-#include "platform/fixed_ends.h"
-
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -49,18 +47,6 @@ QString Translated(std::string_view english) {
 
 QString Translated(const QString& english) {
     return Translated(std::string_view(english.toStdString()));
-}
-
-QString TranslatedAround(std::string_view text) {
-    const auto utf8 = [](std::string_view part) {
-        return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
-    };
-    const auto known = [&utf8](std::string_view part) { return Translated(part) != utf8(part); };
-    if (known(text))
-        return Translated(text);
-    const FixedEnds ends = FindFixedEnds(text, known);
-    return Translated(text.substr(0, ends.begin)) +
-           utf8(text.substr(ends.begin, ends.end - ends.begin)) + Translated(text.substr(ends.end));
 }
 
 QString Translated(std::string_view english, long long count) {

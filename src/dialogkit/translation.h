@@ -16,10 +16,6 @@ inline constexpr const char* kTranslationContext = "Kestrin";
 // `english` in the user's language; itself when no translation is loaded or none has it.
 [[nodiscard]] QString Translated(std::string_view english);
 [[nodiscard]] QString Translated(const QString& english);
-// A text made of fixed texts around a name ("Written in this batch from " NAME ", not replaced: "):
-// the whole text's translation if there is one, else the longest beginning and the longest end
-// that have translations, translated, around what lies between them as it is.
-[[nodiscard]] QString TranslatedAround(std::string_view text);
 // A text that counts `count` things: the translation's plural form for `count`, with "%n"
 // replaced by it.
 [[nodiscard]] QString Translated(std::string_view english, long long count);

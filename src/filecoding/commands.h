@@ -1,8 +1,8 @@
 #pragma once
 
-// Every text and caption that users see from the commands and the single-file operations, as
-// users of the dialog know them (slips included), and the password rule the commands apply.
-// The dialog and kestrin-cli both take them from here.
+// The texts and captions of the Encode and Decode commands, as users of the dialog know them
+// (slips included), and the password rule the commands apply. The dialog and kestrin-cli both
+// take them from here; each words the single-file operations' failures itself.
 
 #include <cstddef>
 #include <optional>
@@ -47,37 +47,6 @@ inline constexpr CommandTexts kDecodeTexts = {
 inline constexpr std::string_view kNoFileNamesText = "No File Names";
 inline constexpr std::string_view kPasswordsNotEqualCaption = "Files encoding";
 inline constexpr std::string_view kPasswordsNotEqualText = "Passwords not equal";
-// The Checksum command of the dialog.
-inline constexpr std::string_view kChecksumCaption = "Calculating Checksum";
-
-// Single-file operations: captions, then fixed texts that the path follows directly.
-inline constexpr std::string_view kEncodeFileCaption = "File encoding";
-inline constexpr std::string_view kDecodeFileCaption = "Decoding file";
-inline constexpr std::string_view kDecodeCreateCaption = "Decodinf file";
-
-inline constexpr std::string_view kOpenFailedText = "Error open file ";
-inline constexpr std::string_view kEncodeLengthFailedText = "Error get file length ";
-inline constexpr std::string_view kDecodeLengthFailedText = "Error get length of file ";
-inline constexpr std::string_view kNoMemoryText = "Error memory allocation";
-inline constexpr std::string_view kCreateFailedText = "Error create encoded file ";
-inline constexpr std::string_view kReadFailedText = "Error read file ";
-inline constexpr std::string_view kEncodeWriteFailedText = "Error write file ";
-inline constexpr std::string_view kDecodeWriteFailedText = "Error write to file ";
-
-// The refusals that CodingOptions can ask for (the command line's; the dialog never does).
-inline constexpr std::string_view kOutputExistsText = "Output file exists, not replaced: ";
-inline constexpr std::string_view kNotInPlaceText = "Not a coded copy, not decoded in place: ";
-
-// Refusals that keep one run from undoing another: a file decoded in place by another run,
-// a file named twice in a batch, an output of the batch that a later file would replace.
-inline constexpr std::string_view kInUseText = "File is in use by another run, not decoded: ";
-inline constexpr std::string_view kSameFileText1 = "Already coded in this batch as ";
-inline constexpr std::string_view kSameFileText2 = ", not coded again: ";
-inline constexpr std::string_view kBatchOutputText1 = "Written in this batch from ";
-inline constexpr std::string_view kBatchOutputText2 = ", not replaced: ";
-
-// What a failed decoding in place leaves, said after its message.
-inline constexpr std::string_view kOriginalKeptNote = "The coded file is left as it was.";
 
 // Password texts for typed text that is no 1251 password: a character 1251 lacks (the dialog's
 // fields and the command line), or bytes that are not UTF-8 (the command line).

@@ -10,7 +10,6 @@
 #include "cipher/key_material.h"
 #include "filecoding/chunk_pipeline.h"
 #include "filecoding/coding_batch.h"
-#include "filecoding/commands.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -20,26 +19,37 @@ namespace {
 
 constexpr std::string_view kCopyPrefix = "crcopy_";
 
-// Reports the failures of one operation, under its caption unless a failure has its own.
+// Reports the failures of one operation on `path`, which writes `output`.
 class Reporter {
 public:
-    Reporter(Notifier& notifier, std::string_view caption)
-        : m_notifier(notifier), m_caption(caption) {}
+    Reporter(Notifier& notifier, CodingOperation operation, std::string_view path,
+             std::string_view output)
+        : m_notifier(notifier), m_operation(operation), m_path(path), m_output(output) {}
 
-    CodingResult Fail(Failure failure) const {
-        if (failure.caption.empty())
-            failure.caption = m_caption;
-        m_notifier.failure(failure);
+    // A failure about `file` (the path, the output, a folder; nothing for memory).
+    CodingResult Fail(FailureKind kind, std::string_view file, int error = 0,
+                      std::string_view other = {}) const {
+        m_notifier.failure({.kind = kind,
+                            .operation = m_operation,
+                            .path = m_path,
+                            .output = m_output,
+                            .other = other,
+                            .file = file,
+                            .error = error});
         return CodingResult::Failed;
     }
-    CodingResult Fail(FailureKind kind, std::string_view message, std::string_view path,
-                      int error = 0) const {
-        return Fail({.kind = kind, .message = message, .path = path, .error = error});
+    CodingResult FailPath(FailureKind kind, int error = 0) const {
+        return Fail(kind, m_path, error);
+    }
+    CodingResult FailOutput(FailureKind kind, int error = 0) const {
+        return Fail(kind, m_output, error);
     }
 
 private:
     Notifier& m_notifier;
-    std::string_view m_caption;
+    CodingOperation m_operation;
+    std::string_view m_path;
+    std::string_view m_output;
 };
 
 // One pass of a file through the pipeline: reads `source` to its end, appends to an output,
@@ -121,16 +131,10 @@ std::optional<CodingResult> CheckSource(const CodingBatch* batch, const std::opt
                                         const Reporter& report) {
     if (batch == nullptr || !id)
         return std::nullopt;
-    if (const auto first = batch->CodedAs(*id)) {
-        const std::string message =
-            std::string(kSameFileText1) + *first + std::string(kSameFileText2);
-        return report.Fail(FailureKind::SameFile, message, path);
-    }
-    if (const auto source = rewrites ? batch->WrittenFrom(*id) : std::nullopt) {
-        const std::string message =
-            std::string(kBatchOutputText1) + *source + std::string(kBatchOutputText2);
-        return report.Fail(FailureKind::BatchOutput, message, path);
-    }
+    if (const auto first = batch->CodedAs(*id))
+        return report.Fail(FailureKind::SameFile, path, 0, *first);
+    if (const auto source = rewrites ? batch->WrittenFrom(*id) : std::nullopt)
+        return report.Fail(FailureKind::BatchOutput, path, 0, *source);
     return std::nullopt;
 }
 
@@ -140,13 +144,10 @@ std::optional<CodingResult> RefuseOutput(const CodingOptions& options,
                                          const std::string& outputPath,
                                          const OutputInspection& what, const Reporter& report) {
     const auto id = options.batch != nullptr ? what.id : std::nullopt;
-    if (const auto source = id ? options.batch->WrittenFrom(*id) : std::nullopt) {
-        const std::string message =
-            std::string(kBatchOutputText1) + *source + std::string(kBatchOutputText2);
-        return report.Fail(FailureKind::BatchOutput, message, outputPath);
-    }
+    if (const auto source = id ? options.batch->WrittenFrom(*id) : std::nullopt)
+        return report.Fail(FailureKind::BatchOutput, outputPath, 0, *source);
     if (what.exists && !options.replaceExisting)
-        return report.Fail(FailureKind::OutputExists, kOutputExistsText, outputPath);
+        return report.Fail(FailureKind::OutputExists, outputPath);
     return std::nullopt;
 }
 
@@ -163,24 +164,13 @@ void NoteDone(CodingBatch* batch, const std::optional<FileId>& source,
         batch->NoteWritten(*output, path);
 }
 
-// How coding into a new output words each failure once the output exists.
-struct OutputTexts {
-    std::string_view readPath;   // the file that a failed read names
-    std::string_view writeText;  // the text and the file that a failed write names
-    std::string_view writePath;
-    std::string_view outputPath;
-    FailureKind createKind;          // the kind, caption and text of an output that cannot
-    std::string_view createCaption;  // be put in place
-    std::string_view createText;
-    std::string_view note;  // said after every failure: what it left
-};
-
 // What the commit of an output does.
 struct CommitPlan {
     bool replace = false;               // the output may replace a file at its name
     bool flush = false;                 // the output is on the disk before it takes the name
     bool skipEmpty = false;             // nothing read and nothing at the name: no output is made
     const struct stat* like = nullptr;  // the replaced file, whose mode and owner it takes
+    bool replacesSource = false;        // the output is the source decoded in place
 };
 
 // Codes all of `source` into `output` through `pipeline` and, when the source did not change
@@ -189,18 +179,8 @@ struct CommitPlan {
 // identity when it is done.
 CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& material,
                             InputFile& source, ChunkPipeline& pipeline, PendingOutput& output,
-                            const CommitPlan& plan, const OutputTexts& texts,
-                            const Reporter& report, Progress* progress,
+                            const CommitPlan& plan, const Reporter& report, Progress* progress,
                             std::optional<FileId>* written) {
-    auto fail = [&](FailureKind kind, std::string_view message, std::string_view path, int error,
-                    std::string_view file = {}) {
-        return report.Fail({.kind = kind,
-                            .message = message,
-                            .path = path,
-                            .error = error,
-                            .file = file,
-                            .note = texts.note});
-    };
     Transfer transfer(source, progress);
     PipelineResult result{};
     const CodingResult outcome =
@@ -208,14 +188,12 @@ CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& materi
     if (outcome == CodingResult::Stopped)
         return outcome;
     if (result == PipelineResult::ReadFailed)
-        return fail(FailureKind::Read, kReadFailedText, texts.readPath, transfer.ReadError());
-    if (result == PipelineResult::WriteFailed) {
-        return fail(FailureKind::Write, texts.writeText, texts.writePath, transfer.WriteError(),
-                    texts.outputPath);
-    }
+        return report.FailPath(FailureKind::Read, transfer.ReadError());
+    if (result == PipelineResult::WriteFailed)
+        return report.FailOutput(FailureKind::Write, transfer.WriteError());
     // A file that changed while it was read gives no output: what was read is of no moment.
     if (const int change = source.CheckUnchanged(transfer.BytesRead()); change != 0)
-        return fail(FailureKind::Read, kReadFailedText, texts.readPath, change == -1 ? 0 : change);
+        return report.FailPath(FailureKind::Read, change == -1 ? 0 : change);
     if (plan.skipEmpty && transfer.BytesRead() == 0)
         return CodingResult::Done;
     // The last moment a stop leaves everything as it was.
@@ -226,19 +204,15 @@ CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& materi
         case PendingOutput::CommitResult::Done:
             return CodingResult::Done;
         case PendingOutput::CommitResult::WriteFailed:
-            return fail(FailureKind::Write, texts.writeText, texts.writePath, errno,
-                        texts.outputPath);
+            return report.FailOutput(FailureKind::Write, errno);
         case PendingOutput::CommitResult::Exists:
-            return report.Fail(FailureKind::OutputExists, kOutputExistsText, texts.outputPath);
+            return report.FailOutput(FailureKind::OutputExists);
         case PendingOutput::CommitResult::RenameFailed:
             break;
     }
-    return report.Fail({.kind = texts.createKind,
-                        .caption = texts.createCaption,
-                        .message = texts.createText,
-                        .path = texts.outputPath,
-                        .error = errno,
-                        .note = texts.note});
+    // A copy that cannot take its name was not made; a file decoded in place that cannot take
+    // its own name back was not written.
+    return report.FailOutput(plan.replacesSource ? FailureKind::Write : FailureKind::Create, errno);
 }
 
 // Makes the output for `outputPath`, as `what` found it: it needs a name part, and a file it
@@ -261,15 +235,12 @@ bool CreateOutput(PendingOutput& output, const std::string& outputPath,
     return false;
 }
 
-// The failure of CreateOutput for `outputPath`, named as the dialog names it, and after the
-// folder where the folder refused.
-CodingResult FailCreate(const Reporter& report, Failure failure, bool folderRefused,
-                        const std::string& folder) {
-    failure.kind = FailureKind::Create;
-    failure.error = errno;
+// The failure of CreateOutput for `outputPath`: about the folder where the folder refused.
+CodingResult FailCreate(const Reporter& report, bool folderRefused, const std::string& outputPath) {
+    const int error = errno;
     if (folderRefused)
-        failure.file = folder;
-    return report.Fail(failure);
+        return report.Fail(FailureKind::Create, FolderOf(outputPath), error);
+    return report.FailOutput(FailureKind::Create, error);
 }
 
 }  // namespace
@@ -314,16 +285,16 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
                         const CodingOptions& options) {
     const SecretHeld secret;
     const KeyMaterial material{password};
-    const Reporter report{notifier, kEncodeFileCaption};
+    const std::string copyPath = CodedCopyPath(path);
+    const Reporter report{notifier, CodingOperation::Encode, path, copyPath};
 
     InputFile source;
     if (!source.Open(path, true))
-        return report.Fail(FailureKind::Open, kOpenFailedText, path, errno);
+        return report.FailPath(FailureKind::Open, errno);
     const int64_t length = source.LengthAtStart();
     const auto sourceId = IdOf(source.Handle());
     if (const auto refused = CheckSource(options.batch, sourceId, path, false, report))
         return *refused;
-    const std::string copyPath = CodedCopyPath(path);
     const OutputInspection existing = InspectOutput(copyPath);
     // An empty file makes no copy; a file in /proc says 0 and has content all the same.
     if (!source.IsStream() && length == 0 && !existing.exists && !source.HasContent())
@@ -336,30 +307,19 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
     // goes the other way, and there the output is named first.
     ChunkPipeline pipeline;
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Encode)))
-        return report.Fail(FailureKind::Memory, kNoMemoryText, {});
+        return report.Fail(FailureKind::Memory, {});
     PendingOutput copy;
     bool folderRefused = false;
-    if (!CreateOutput(copy, copyPath, existing, &folderRefused)) {
-        return FailCreate(report, {.message = kCreateFailedText, .path = copyPath}, folderRefused,
-                          FolderOf(copyPath));
-    }
+    if (!CreateOutput(copy, copyPath, existing, &folderRefused))
+        return FailCreate(report, folderRefused, copyPath);
 
-    const OutputTexts texts{.readPath = path,
-                            .writeText = kEncodeWriteFailedText,
-                            .writePath = path,
-                            .outputPath = copyPath,
-                            .createKind = FailureKind::Create,
-                            .createCaption = kEncodeFileCaption,
-                            .createText = kCreateFailedText,
-                            .note = {}};
     const CommitPlan plan{.replace = options.replaceExisting,
                           .flush = existing.exists,
                           .skipEmpty = !existing.exists,
                           .like = existing.replaced ? &*existing.replaced : nullptr};
     std::optional<FileId> written;
-    const CodingResult outcome =
-        CodeIntoOutput(CodingDirection::Encode, material, source, pipeline, copy, plan, texts,
-                       report, options.progress, &written);
+    const CodingResult outcome = CodeIntoOutput(CodingDirection::Encode, material, source, pipeline,
+                                                copy, plan, report, options.progress, &written);
     if (outcome == CodingResult::Done)
         NoteDone(options.batch, sourceId, written, path);
     return outcome;
@@ -372,7 +332,7 @@ CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
                         const CodingOptions& options) {
     InputFile source;
     if (!source.Open(path, true))
-        return report.Fail(FailureKind::Open, kOpenFailedText, path, errno);
+        return report.FailPath(FailureKind::Open, errno);
     const auto sourceId = IdOf(source.Handle());
     if (const auto refused = CheckSource(options.batch, sourceId, path, false, report))
         return *refused;
@@ -385,33 +345,20 @@ CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
     // message a user sees, so each keeps its own.
     PendingOutput output;
     bool folderRefused = false;
-    if (!CreateOutput(output, outputPath, existing, &folderRefused)) {
-        return FailCreate(
-            report,
-            {.caption = kDecodeCreateCaption, .message = kOpenFailedText, .path = outputPath},
-            folderRefused, FolderOf(outputPath));
-    }
+    if (!CreateOutput(output, outputPath, existing, &folderRefused))
+        return FailCreate(report, folderRefused, outputPath);
     const int64_t length = source.LengthAtStart();
     ChunkPipeline pipeline;
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Decode)))
-        return report.Fail(FailureKind::Memory, kNoMemoryText, {});
+        return report.Fail(FailureKind::Memory, {});
 
-    const OutputTexts texts{.readPath = path,
-                            .writeText = kDecodeWriteFailedText,
-                            .writePath = outputPath,
-                            .outputPath = outputPath,
-                            .createKind = FailureKind::Create,
-                            .createCaption = kDecodeCreateCaption,
-                            .createText = kOpenFailedText,
-                            .note = {}};
     const CommitPlan plan{.replace = options.replaceExisting,
                           .flush = existing.exists,
                           .skipEmpty = false,
                           .like = existing.replaced ? &*existing.replaced : nullptr};
     std::optional<FileId> written;
-    const CodingResult outcome =
-        CodeIntoOutput(CodingDirection::Decode, material, source, pipeline, output, plan, texts,
-                       report, options.progress, &written);
+    const CodingResult outcome = CodeIntoOutput(CodingDirection::Decode, material, source, pipeline,
+                                                output, plan, report, options.progress, &written);
     if (outcome == CodingResult::Done)
         NoteDone(options.batch, sourceId, written, path);
     return outcome;
@@ -424,29 +371,29 @@ CodingResult DecodeInPlace(const std::string& path, const KeyMaterial& material,
                            const Reporter& report, const CodingOptions& options) {
     InputFile file;
     if (!file.Open(path, false))
-        return report.Fail(FailureKind::Open, kOpenFailedText, path, errno);
+        return report.FailPath(FailureKind::Open, errno);
     if (!TryLockExclusive(file.Handle())) {
         if (errno == EWOULDBLOCK)
-            return report.Fail(FailureKind::InUse, kInUseText, path);
-        return report.Fail(FailureKind::Open, kOpenFailedText, path, errno);
+            return report.FailPath(FailureKind::InUse);
+        return report.FailPath(FailureKind::Open, errno);
     }
     // Replace the file itself, never a link to it; and only if the name still leads to the
     // file locked here, which another run may have replaced in the meantime.
     const auto id = IdOf(file.Handle());
     const std::optional<std::string> resolved = ResolvedPathOf(file.Handle(), path);
     if (!resolved)
-        return report.Fail(FailureKind::Open, kOpenFailedText, path, errno);
+        return report.FailPath(FailureKind::Open, errno);
     const std::string& target = *resolved;
     const OutputInspection existing = InspectOutput(target);
     if (!id || existing.id != id)
-        return report.Fail(FailureKind::InUse, kInUseText, path);
+        return report.FailPath(FailureKind::InUse);
     if (const auto refused = CheckSource(options.batch, id, path, true, report))
         return *refused;
     // The same rule as for replacing a copy: a file marked read-only, or one this process may
     // not write, or another user's in a shared folder, is left alone.
     if (existing.refusal != 0 || !existing.replaced)
-        return report.Fail(FailureKind::Open, kOpenFailedText, path,
-                           existing.refusal != 0 ? existing.refusal : kNotRegularFile);
+        return report.FailPath(FailureKind::Open,
+                               existing.refusal != 0 ? existing.refusal : kNotRegularFile);
     const int64_t length = file.LengthAtStart();
     if (length == 0) {
         NoteDone(options.batch, id, id, path);
@@ -454,28 +401,20 @@ CodingResult DecodeInPlace(const std::string& path, const KeyMaterial& material,
     }
     ChunkPipeline pipeline;
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Decode)))
-        return report.Fail(FailureKind::Memory, kNoMemoryText, {});
+        return report.Fail(FailureKind::Memory, {});
     PendingOutput output;
     bool folderRefused = false;
-    if (!CreateOutput(output, target, existing, &folderRefused)) {
-        return FailCreate(report, {.message = kOpenFailedText, .path = path}, folderRefused,
-                          FolderOf(target));
-    }
+    if (!CreateOutput(output, target, existing, &folderRefused))
+        return FailCreate(report, folderRefused, target);
 
-    const OutputTexts texts{.readPath = path,
-                            .writeText = kDecodeWriteFailedText,
-                            .writePath = path,
-                            .outputPath = path,
-                            .createKind = FailureKind::Write,
-                            .createCaption = {},
-                            .createText = kDecodeWriteFailedText,
-                            .note = kOriginalKeptNote};
-    const CommitPlan plan{
-        .replace = true, .flush = true, .skipEmpty = false, .like = &*existing.replaced};
+    const CommitPlan plan{.replace = true,
+                          .flush = true,
+                          .skipEmpty = false,
+                          .like = &*existing.replaced,
+                          .replacesSource = true};
     std::optional<FileId> written;
-    const CodingResult outcome =
-        CodeIntoOutput(CodingDirection::Decode, material, file, pipeline, output, plan, texts,
-                       report, options.progress, &written);
+    const CodingResult outcome = CodeIntoOutput(CodingDirection::Decode, material, file, pipeline,
+                                                output, plan, report, options.progress, &written);
     // The member now has the new inode, by which a second mention finds it. The old one is
     // free for a later file to take, unless another name (a hard link) keeps it: then that
     // name is still this member, already coded.
@@ -493,11 +432,14 @@ CodingResult DecodeFile(const std::string& path, std::string& password, Notifier
                         const CodingOptions& options) {
     const SecretHeld secret;
     const KeyMaterial material{password};
-    const Reporter report{notifier, kDecodeFileCaption};
-    if (!DecodesInPlace(path))
-        return DecodeCopy(path, DecodedPath(path), material, report, options);
+    if (!DecodesInPlace(path)) {
+        const std::string outputPath = DecodedPath(path);
+        const Reporter report{notifier, CodingOperation::Decode, path, outputPath};
+        return DecodeCopy(path, outputPath, material, report, options);
+    }
+    const Reporter report{notifier, CodingOperation::DecodeInPlace, path, path};
     if (!options.allowInPlace)
-        return report.Fail(FailureKind::NotInPlace, kNotInPlaceText, path);
+        return report.FailPath(FailureKind::NotInPlace);
     return DecodeInPlace(path, material, report, options);
 }
 

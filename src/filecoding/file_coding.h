@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/notifier.h"
+#include "filecoding/notifier.h"
 #include "platform/progress.h"
 
 namespace kestrin {
@@ -70,7 +70,7 @@ enum class CodingResult {
 // as a stream until it ends) into CodedCopyPath(path).
 // `password` (6..32 bytes of code page 1251) is lower-cased where it stands. An empty file
 // makes no copy, but replaces an existing copy with an empty one. Every failure is reported
-// once through notifier.failure(), worded as in commands.h (caption "File encoding").
+// once through notifier.failure(), with the files it concerns; callers word it.
 CodingResult EncodeFile(const std::string& path, std::string& password, Notifier& notifier,
                         const CodingOptions& options = {});
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filecoding/commands.h"
-#include "platform/notifier.h"
+#include "filecoding/notifier.h"
 #include "platform/progress.h"
 #include "ui/batch_plan.h"
 #include "ui/worker_progress.h"

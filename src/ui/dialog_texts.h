@@ -1,15 +1,18 @@
 #pragma once
 
 // Every text of the dialog program that the commands do not share with kestrin-cli: the
-// question before files are replaced or decoded in place, the progress window, closing during
-// a run, the checksums window's copy and save, a refused drop and the command line. The
-// commands' own texts and captions are in filecoding/commands.h. "%1".. are filled in with
-// QString::arg.
+// Checksum command, the question before files are replaced or decoded in place, the progress
+// window, closing during a run, the checksums window's copy and save, a refused drop and the
+// command line. The commands' own texts and captions are in filecoding/commands.h, the
+// single-file failures' in failure_texts.h. "%1".. are filled in with QString::arg.
 
 #include <cstddef>
 #include <string_view>
 
 namespace kestrin {
+
+// The Checksum command.
+inline constexpr std::string_view kChecksumCaption = "Calculating Checksum";
 
 // The question before a batch that would replace existing files or decode files in place.
 inline constexpr std::string_view kEncodeQuestionCaption = "Files encoding";

@@ -2,10 +2,10 @@
 
 #include "dialogkit/dialog.h"
 #include "dialogkit/file_chooser.h"
-#include "dialogkit/qt_notifier.h"
 #include "filecoding/commands.h"
 #include "ui/batch_plan.h"
 #include "ui/coding_run.h"
+#include "ui/dialog_notifier.h"
 
 #include <QIcon>
 
@@ -103,7 +103,7 @@ private:
     void FocusPassword();
 
     std::unique_ptr<FileChooser> m_chooser;
-    QtNotifier m_notifier;
+    DialogNotifier m_notifier;
     QMenu* m_systemMenu = nullptr;
     std::vector<std::string> m_startFiles;
     CodingRun* m_run = nullptr;  // the batch in work

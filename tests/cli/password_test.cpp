@@ -32,6 +32,7 @@ public:
     void information(std::string_view caption, std::string_view text) override {
         m_inner.information(caption, text);
     }
+    void failure(const Failure& failure) override { m_inner.failure(failure); }
     void NoPasswordFrom(NoPassword why, std::string_view source, int error) override {
         noLines.push_back({why, std::string(source), error});
     }

@@ -470,6 +470,16 @@ TEST_F(Cli, FailuresNameTheFileAndTheSystemsReasonAndNoFileIsCodedTwice) {
     EXPECT_EQ(r.err, "kestrin-cli: ./f: already coded in this batch as f, not coded again\n");
     EXPECT_EQ(Read("f"), plain);
 
+    // Two files of one name: the second would replace the copy the first made.
+    std::filesystem::create_directories("d1");
+    std::filesystem::create_directories("d2");
+    Write("d1/b", plain);
+    Write("d2/b", test::BytesOf("another file of the same name"));
+    r = Run({"encode", "--password-file", "pw", "d1/b", "d2/b"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kestrin-cli: crcopy_b: written in this batch from d1/b, not replaced\n");
+    EXPECT_EQ(Read("crcopy_b"), test::GcryptCodedFile(plain, kSecret1));
+
     r = Run({"checksum", "/proc/self/mem"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

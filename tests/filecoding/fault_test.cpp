@@ -190,67 +190,58 @@ struct FaultCase {
     std::size_t length;
     std::size_t failingChunk;  // the fault strikes half way through this chunk
     int error;                 // the errno reported
-    const char* encodeText;
-    const char* decodeText;
-    const char* inPlaceText;
 };
-
-constexpr std::string_view kKept = "\nThe coded file is left as it was.";
 
 TEST_P(FaultTest, FailuresPartWayAreReportedOnceAndLeaveEveryFileAsItWas) {
     const FaultCase cases[] = {
-        {"short read in the second chunk", Fault::ShortRead, 2'500'000, 1, 0, "Error read file a",
-         "Error read file crcopy_a", "Error read file inplace"},
-        {"read error in the second chunk", Fault::ReadError, 2'500'000, 1, EIO, "Error read file a",
-         "Error read file crcopy_a", "Error read file inplace"},
-        {"file too large in the second chunk", Fault::FileTooLarge, 2'500'000, 1, EFBIG,
-         "Error write file a", "Error write to file a", "Error write to file inplace"},
-        {"read error in a later batch", Fault::ReadError, kManyBatches, 20, EIO,
-         "Error read file a", "Error read file crcopy_a", "Error read file inplace"},
-        {"file too large in a later batch", Fault::FileTooLarge, kManyBatches, 20, EFBIG,
-         "Error write file a", "Error write to file a", "Error write to file inplace"},
+        {"short read in the second chunk", Fault::ShortRead, 2'500'000, 1, 0},
+        {"read error in the second chunk", Fault::ReadError, 2'500'000, 1, EIO},
+        {"file too large in the second chunk", Fault::FileTooLarge, 2'500'000, 1, EFBIG},
+        {"read error in a later batch", Fault::ReadError, kManyBatches, 20, EIO},
+        {"file too large in a later batch", Fault::FileTooLarge, kManyBatches, 20, EFBIG},
     };
     const Bytes old = test::BytesOf("a file that stood at the output's name");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A read names the file read, a write the file written.
+        const bool writes = c.fault == Fault::FileTooLarge;
+        const FailureKind kind = writes ? FailureKind::Write : FailureKind::Read;
         const Bytes plain = test::PseudoRandomBytes(c.length, c.failingChunk);
         const Bytes coded = ReferenceCoding(true, plain, "secret7");
         const auto limit = static_cast<int64_t>(c.failingChunk * kChunkSize + kChunkSize / 2);
 
-        notifier.reports.clear();
-        notifier.failures.clear();
+        notifier.Clear();
         WriteFileBytes(dir / "a", plain);
         WriteFileBytes(dir / "crcopy_a", old);
         {
             const InjectedFault fault(c.fault, limit);
             EXPECT_FALSE(Encode("a"));
         }
-        ExpectOneWarning("File encoding", c.encodeText);
+        ExpectOneFailure({kind, kEncoding, "a", "crcopy_a", writes ? "crcopy_a" : "a"});
         ASSERT_EQ(notifier.failures.size(), 1u);
         EXPECT_EQ(notifier.failures[0].error, c.error);
-        EXPECT_EQ(notifier.failures[0].file, c.fault == Fault::FileTooLarge ? "crcopy_a" : "a");
         EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == old);
         EXPECT_TRUE(ReadFileBytes(dir / "a") == plain);
 
-        notifier.reports.clear();
+        notifier.Clear();
         WriteFileBytes(dir / "crcopy_a", coded);
         WriteFileBytes(dir / "a", old);
         {
             const InjectedFault fault(c.fault, limit);
             EXPECT_FALSE(Decode("crcopy_a"));
         }
-        ExpectOneWarning("Decoding file", c.decodeText);
+        ExpectOneFailure({kind, kDecoding, "crcopy_a", "a", writes ? "a" : "crcopy_a"});
         EXPECT_TRUE(ReadFileBytes(dir / "a") == old);
         EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == coded);
 
         // In place the new file never takes the name: the coded file stays whole.
-        notifier.reports.clear();
+        notifier.Clear();
         WriteFileBytes(dir / "inplace", coded);
         {
             const InjectedFault fault(c.fault, limit);
             EXPECT_FALSE(Decode("inplace"));
         }
-        ExpectOneWarning("Decoding file", c.inPlaceText + std::string(kKept));
+        ExpectOneFailure({kind, kInPlace, "inplace", "inplace", "inplace"});
         EXPECT_TRUE(ReadFileBytes(dir / "inplace") == coded);
         EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
     }
@@ -270,7 +261,7 @@ TEST_P(FaultTest, OutputsInEveryModeAreWholeAndNothingElseIsLeft) {
     fs::copy_file(dir.Path() / "crcopy_a", dir.Path() / "inplace");
     ASSERT_TRUE(Decode("inplace"));
     EXPECT_TRUE(ReadFileBytes(dir / "inplace") == plain);
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
     EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
     EXPECT_TRUE(RoadTaken());
 }
@@ -342,7 +333,9 @@ TEST_P(FaultTest, AFullFileSystemLeavesTheCodedFileWholeAndNothingBehind) {
             return 1;
         if (recorded.failures.size() != 1 || recorded.failures[0].error != ENOSPC)
             return 2;
-        if (recorded.reports[0].text != "Error write to file inplace" + std::string(kKept))
+        if (recorded.failures[0].kind != FailureKind::Write ||
+            recorded.failures[0].operation != CodingOperation::DecodeInPlace ||
+            recorded.failures[0].file != "inplace")
             return 3;
         if (ReadFileBytes("inplace") != coded)
             return 4;
@@ -390,37 +383,29 @@ TEST_P(FaultTest, AFileThatChangesWhileItIsReadGivesNoOutput) {
             };
             g_readsBeforeChange = 0;
         };
-        auto expectChangeReported = [&](std::string_view caption, const std::string& text) {
-            ExpectOneWarning(caption, text);
-            ASSERT_EQ(notifier.failures.size(), 1u);
-            EXPECT_EQ(notifier.failures[0].kind, FailureKind::Read);
-            EXPECT_EQ(notifier.failures[0].error, kChangedWhileRead);
-        };
-
         struct Mode {
-            bool encode;
+            CodingOperation operation;
             const char* source;
             const Bytes& sourceBytes;
             const char* output;  // in place: the source
-            const char* caption;
-            std::string text;
         };
         const Mode modes[] = {
-            {true, "a", plain, "crcopy_a", "File encoding", "Error read file a"},
-            {false, "crcopy_a", coded, "a", "Decoding file", "Error read file crcopy_a"},
-            {false, "inplace", coded, "inplace", "Decoding file",
-             "Error read file inplace" + std::string(kKept)},
+            {kEncoding, "a", plain, "crcopy_a"},
+            {kDecoding, "crcopy_a", coded, "a"},
+            {kInPlace, "inplace", coded, "inplace"},
         };
         for (const Mode& mode : modes) {
-            notifier.reports.clear();
-            notifier.failures.clear();
+            notifier.Clear();
             const bool inPlace = std::string_view(mode.source) == mode.output;
             if (!inPlace)
                 WriteFileBytes(dir / mode.output, old);
             WriteFileBytes(dir / mode.source, mode.sourceBytes);
             arm(dir / mode.source);
-            EXPECT_FALSE(mode.encode ? Encode(mode.source) : Decode(mode.source));
-            expectChangeReported(mode.caption, mode.text);
+            EXPECT_FALSE(mode.operation == kEncoding ? Encode(mode.source) : Decode(mode.source));
+            ExpectOneFailure(
+                {FailureKind::Read, mode.operation, mode.source, mode.output, mode.source});
+            ASSERT_EQ(notifier.failures.size(), 1u);
+            EXPECT_EQ(notifier.failures[0].error, kChangedWhileRead);
             if (!inPlace) {
                 EXPECT_TRUE(ReadFileBytes(dir / mode.output) == old);
                 continue;
@@ -492,7 +477,7 @@ TEST_P(FaultTest, AStopIsEitherBeforeTheCommitOrAfterIt) {
         WriteFileBytes(dir / "inplace", coded);
         EXPECT_EQ(run(false, "inplace"), expected);
         EXPECT_TRUE(ReadFileBytes(dir / "inplace") == (afterLastChunk ? coded : plain));
-        EXPECT_TRUE(notifier.reports.empty());
+        EXPECT_TRUE(notifier.Silent());
         EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
     }
     EXPECT_TRUE(RoadTaken());
@@ -521,7 +506,7 @@ TEST_F(FileCodingTest, FileSystemsWithoutRenameFlagsOrLinksCommitEveryOutput) {
                 g_noUnnamedFiles = false;
             }
         } const refusing(noLinks);
-        notifier.reports.clear();
+        notifier.Clear();
         // New names, as the command line without --force and the dialog's first run make them.
         CodingOptions keep;
         keep.replaceExisting = false;
@@ -534,7 +519,7 @@ TEST_F(FileCodingTest, FileSystemsWithoutRenameFlagsOrLinksCommitEveryOutput) {
         // Kept when the options keep it; replaced when they do not.
         WriteFileBytes(dir / "crcopy_a", old);
         EXPECT_FALSE(Encode("a", keep));
-        ExpectOneWarning("File encoding", "Output file exists, not replaced: crcopy_a");
+        ExpectOneFailure({FailureKind::OutputExists, kEncoding, "a", "crcopy_a", "crcopy_a"});
         EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == old);
         ASSERT_TRUE(Encode("a"));
         EXPECT_TRUE(ReadFileBytes(dir / "crcopy_a") == coded);

@@ -24,6 +24,9 @@ using test::ReadFileBytes;
 using test::RecordingNotifier;
 using test::WriteFileBytes;
 using Kind = RecordingNotifier::Kind;
+inline constexpr CodingOperation kEncoding = CodingOperation::Encode;
+inline constexpr CodingOperation kDecoding = CodingOperation::Decode;
+inline constexpr CodingOperation kInPlace = CodingOperation::DecodeInPlace;
 
 // Files over one batch go through the threaded pipeline: 24 chunks and a tail make two
 // batches of 16 to encode and four of 8 to decode, the last one partly filled; chunk 20 lies
@@ -54,10 +57,26 @@ protected:
             names.insert(entry.path().lexically_relative(dir.Path()).string());
         return names;
     }
-    void ExpectOneWarning(std::string_view caption, const std::string& text) {
-        ASSERT_EQ(notifier.reports.size(), 1u);
-        EXPECT_EQ(notifier.reports[0],
-                  (RecordingNotifier::Report{Kind::Warning, std::string(caption), text}));
+    // The one report of a call: a failure of `kind` in `operation` on `path` writing `output`,
+    // about `file`, with `other` the batch's other path of it.
+    struct ExpectedFailure {
+        FailureKind kind;
+        CodingOperation operation;
+        std::string path;
+        std::string output;
+        std::string file;
+        std::string other{};
+    };
+    void ExpectOneFailure(const ExpectedFailure& expected) {
+        EXPECT_TRUE(notifier.reports.empty());
+        ASSERT_EQ(notifier.failures.size(), 1u);
+        const RecordingNotifier::RecordedFailure& failure = notifier.failures[0];
+        EXPECT_EQ(failure.kind, expected.kind);
+        EXPECT_EQ(failure.operation, expected.operation);
+        EXPECT_EQ(failure.path, expected.path);
+        EXPECT_EQ(failure.output, expected.output);
+        EXPECT_EQ(failure.file, expected.file);
+        EXPECT_EQ(failure.other, expected.other);
     }
 
     test::TempDir dir;

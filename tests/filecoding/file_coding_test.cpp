@@ -73,7 +73,7 @@ TEST_F(FileCodingTest, CopyIsNamedAfterTheNamePartAndMadeInTheCurrentDirectory) 
         EXPECT_EQ(ReadFileBytes(dir / copy), ReferenceCoding(true, plain, "secret7")) << path;
         fs::remove(dir / copy);
     }
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
 
     // A file in another folder still gets its copy here, under the bare name.
     test::TempDir other;
@@ -114,7 +114,7 @@ TEST_F(FileCodingTest, RoundTripsInCopyModeAndInPlaceForChunkBoundaryLengths) {
         EXPECT_EQ(ReadFileBytes(dir / "inplace.bin"), plain);
         fs::remove(dir / "inplace.bin");
     }
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
     EXPECT_EQ(Listing(), (std::set<std::string>{"p.bin"}));
 }
 
@@ -188,7 +188,7 @@ TEST_F(FileCodingTest, EmptyFilesMakeNoCodedCopyButAnEmptyDecodedOne) {
 
     ASSERT_TRUE(Decode("empty"));  // in place: stays empty
     EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
 }
 
 TEST_F(FileCodingTest, DecodedCopyKeepsTheCaseOfItsNameAndLiesBesideTheCodedCopy) {
@@ -212,7 +212,7 @@ TEST_F(FileCodingTest, NamesWithoutTheWholePrefixAreDecodedInPlace) {
     ASSERT_TRUE(Decode("sixsix"));
     ASSERT_TRUE(Encode("sixsix"));
     EXPECT_EQ(ReadFileBytes(dir / "crcopy_sixsix"), coded);
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
 }
 
 TEST_F(FileCodingTest, ReplacesAnExistingOutputWithoutAskingByDefault) {
@@ -224,7 +224,7 @@ TEST_F(FileCodingTest, ReplacesAnExistingOutputWithoutAskingByDefault) {
     WriteFileBytes(dir / "a", test::BytesOf("plain file that the decoded copy replaces"));
     ASSERT_TRUE(Decode("crcopy_a"));
     EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
 }
 
 TEST_F(FileCodingTest, OutputsAreNewFilesForTheOwnerOnlyAndNeverWriteThroughALink) {
@@ -245,7 +245,7 @@ TEST_F(FileCodingTest, OutputsAreNewFilesForTheOwnerOnlyAndNeverWriteThroughALin
     EXPECT_FALSE(fs::is_symlink(dir / "a"));
     EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
     EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), coded);
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
 }
 
 TEST_F(FileCodingTest, FilesThatCannotBeOpenedAreReportedAndLeaveNothingBehind) {
@@ -265,23 +265,22 @@ TEST_F(FileCodingTest, FilesThatCannotBeOpenedAreReportedAndLeaveNothingBehind) 
                           {"/dev/null", true, kNotRegularFile}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        notifier.reports.clear();
-        notifier.failures.clear();
+        notifier.Clear();
         if (!c.encodes) {
             EXPECT_FALSE(Encode(c.path));
-            ExpectOneWarning("File encoding", std::string("Error open file ") + c.path);
+            ExpectOneFailure({FailureKind::Open, kEncoding, c.path,
+                              std::string("crcopy_") + std::string(NamePart(c.path)), c.path});
         }
-        notifier.reports.clear();
-        notifier.failures.clear();
+        notifier.Clear();
         EXPECT_FALSE(Decode(c.path));
-        ExpectOneWarning("Decoding file", std::string("Error open file ") + c.path);
+        ExpectOneFailure({FailureKind::Open, kInPlace, c.path, c.path, c.path});
         ASSERT_EQ(notifier.failures.size(), 1u);
         EXPECT_EQ(notifier.failures[0].error, c.error);
     }
-    notifier.reports.clear();
+    notifier.Clear();
     WriteFileBytes(dir / "a", test::BytesOf("a decoded copy that must survive"));
     EXPECT_FALSE(Decode("crcopy_a"));
-    ExpectOneWarning("Decoding file", "Error open file crcopy_a");
+    ExpectOneFailure({FailureKind::Open, kDecoding, "crcopy_a", "a", "crcopy_a"});
     EXPECT_EQ(ReadFileBytes(dir / "a"), test::BytesOf("a decoded copy that must survive"));
     EXPECT_EQ(Listing(), (std::set<std::string>{"a", "fifo", "folder"}));
 }
@@ -295,30 +294,32 @@ TEST_F(FileCodingTest, OutputsThatCannotBeCreatedAreReportedUnderTheirOwnName) {
 
     struct Case {
         const char* path;
-        const char* text;
+        const char* output;
     };
     const Case cases[] = {
-        {"sub/crcopy_", "Error open file sub/"},  // the output would be the folder itself
-        {"crcopy_", "Error open file "},
-        {"crcopy_sub", "Error open file sub"},  // a folder stands at the output name
+        {"sub/crcopy_", "sub/"},  // the output would be the folder itself
+        {"crcopy_", ""},
+        {"crcopy_sub", "sub"},  // a folder stands at the output name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        notifier.reports.clear();
+        notifier.Clear();
         EXPECT_FALSE(Decode(c.path));
-        ExpectOneWarning("Decodinf file", c.text);
+        ExpectOneFailure({FailureKind::Create, kDecoding, c.path, c.output, c.output});
+        EXPECT_EQ(notifier.failures[0].error, EISDIR);
     }
     EXPECT_EQ(ReadFileBytes(dir / "crcopy_sub"), data);
 
     // The current directory is gone, so the coded copy has nowhere to go.
-    notifier.reports.clear();
+    notifier.Clear();
     WriteFileBytes(dir / "sub/plain", data);
     const fs::path gone = dir.Path() / "gone";
     fs::create_directories(gone);
     test::CurrentDirGuard inGone(gone);
     fs::remove(gone);
     EXPECT_FALSE(Encode(dir / "sub/plain"));
-    ExpectOneWarning("File encoding", "Error create encoded file crcopy_plain");
+    // About the folder that refused it.
+    ExpectOneFailure({FailureKind::Create, kEncoding, dir / "sub/plain", "crcopy_plain", "."});
 }
 
 TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
@@ -332,7 +333,7 @@ TEST_F(FileCodingTest, FilesOfSeveralBatchesAreCodedChunkByChunkInEveryMode) {
     EXPECT_TRUE(ReadFileBytes(dir / "big") == plain);
     ASSERT_TRUE(Decode("crcopy_big") && Decode("big")) << "decoded again, in place";
     EXPECT_TRUE(ReadFileBytes(dir / "big") == ReferenceCoding(false, plain, "secret7"));
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
     EXPECT_EQ(Listing(), (std::set<std::string>{"big", "crcopy_big"}));
 }
 
@@ -382,7 +383,7 @@ TEST_F(FileCodingTest, AReplacedOutputKeepsTheModeAndOwnerOfTheFileItReplaces) {
             EXPECT_EQ(st.st_gid, kOtherGroup);
         }
     }
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
     EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a"}));
 }
 
@@ -393,25 +394,25 @@ TEST_F(FileCodingTest, AnOutputItsOwnerMarkedReadOnlyIsNotReplaced) {
     WriteFileBytes(dir / "crcopy_a", kept);
     ASSERT_EQ(::chmod((dir / "crcopy_a").c_str(), 0444), 0);
     EXPECT_FALSE(Encode("a"));
-    ExpectOneWarning("File encoding", "Error create encoded file crcopy_a");
+    ExpectOneFailure({FailureKind::Create, kEncoding, "a", "crcopy_a", "crcopy_a"});
     EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), kept);
 
-    notifier.reports.clear();
+    notifier.Clear();
     ASSERT_EQ(::chmod((dir / "crcopy_a").c_str(), 0600), 0);
     WriteFileBytes(dir / "crcopy_a", ReferenceCoding(true, plain, "secret7"));
     WriteFileBytes(dir / "a", kept);
     ASSERT_EQ(::chmod((dir / "a").c_str(), 0440), 0);
     EXPECT_FALSE(Decode("crcopy_a"));
-    ExpectOneWarning("Decodinf file", "Error open file a");
+    ExpectOneFailure({FailureKind::Create, kDecoding, "crcopy_a", "a", "a"});
     EXPECT_EQ(ReadFileBytes(dir / "a"), kept);
 
     // The same rule in place, for root too, who may write anything.
-    notifier.reports.clear();
+    notifier.Clear();
     const Bytes coded = ReferenceCoding(true, plain, "secret7");
     WriteFileBytes(dir / "inplace", coded);
     ASSERT_EQ(::chmod((dir / "inplace").c_str(), 0400), 0);
     EXPECT_FALSE(Decode("inplace"));
-    ExpectOneWarning("Decoding file", "Error open file inplace");
+    ExpectOneFailure({FailureKind::Open, kInPlace, "inplace", "inplace", "inplace"});
     EXPECT_EQ(ReadFileBytes(dir / "inplace"), coded);
     EXPECT_EQ(Listing(), (std::set<std::string>{"a", "crcopy_a", "inplace"}));
 }
@@ -434,7 +435,7 @@ TEST_F(FileCodingTest, StreamsAndFilesOfUnknownLengthAreEncodedWhole) {
 
     // A stream that ends at once is an empty file: no copy.
     ASSERT_TRUE(Encode("/dev/null"));
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
     EXPECT_EQ(Listing(), (std::set<std::string>{"crcopy_cmdline", "crcopy_fifo", "fifo"}));
 }
 
@@ -458,23 +459,21 @@ TEST_F(FileCodingTest, AnotherUsersFileInAStickyFolderIsNotReplaced) {
         const char* theirs;  // the other user's file
         const char* run;     // the file coded
         bool encode;
-        const char* caption;
-        const char* text;
+        FailureKind kind;  // a copy is not made; a file decoded in place is not opened to write
+        CodingOperation operation;
     };
     const Case cases[] = {
-        {"encode", "crcopy_a", "a", true, "File encoding", "Error create encoded file crcopy_a"},
-        {"decode a copy", "a", "crcopy_a", false, "Decodinf file", "Error open file a"},
-        {"decode in place", "inplace", "inplace", false, "Decoding file",
-         "Error open file inplace"},
+        {"encode", "crcopy_a", "a", true, FailureKind::Create, kEncoding},
+        {"decode a copy", "a", "crcopy_a", false, FailureKind::Create, kDecoding},
+        {"decode in place", "inplace", "inplace", false, FailureKind::Open, kInPlace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        notifier.reports.clear();
-        notifier.failures.clear();
+        notifier.Clear();
         WriteFileBytes(dir / c.run, c.encode ? plain : coded);
         theirsAt(c.theirs);
         EXPECT_FALSE(c.encode ? Encode(c.run) : Decode(c.run));
-        ExpectOneWarning(c.caption, c.text);
+        ExpectOneFailure({c.kind, c.operation, c.run, c.theirs, c.theirs});
         ASSERT_EQ(notifier.failures.size(), 1u);
         EXPECT_EQ(notifier.failures[0].error, kSharedFolder);
         EXPECT_EQ(ReadFileBytes(dir / c.theirs), theirs);
@@ -533,7 +532,7 @@ TEST_F(FileCodingTest, DecodingInPlaceReplacesTheWholeFileAndKeepsItsModeAndOwne
         EXPECT_EQ(st.st_uid, kOtherUser);
         EXPECT_EQ(st.st_gid, kOtherGroup);
     }
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
     EXPECT_EQ(Listing(), (std::set<std::string>{"f", "hard", "link"}));
 }
 
@@ -559,7 +558,7 @@ TEST_F(FileCodingTest, AFileThatAnotherProcessDecodesInPlaceIsRefused) {
     ASSERT_EQ(::read(locked[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
     EXPECT_FALSE(Decode("f"));
-    ExpectOneWarning("Decoding file", "File is in use by another run, not decoded: f");
+    ExpectOneFailure({FailureKind::InUse, kInPlace, "f", "f", "f"});
     EXPECT_EQ(ReadFileBytes(dir / "f"), coded);
 
     ASSERT_EQ(::write(release[1], "x", 1), 1);
@@ -567,7 +566,7 @@ TEST_F(FileCodingTest, AFileThatAnotherProcessDecodesInPlaceIsRefused) {
     ASSERT_EQ(::waitpid(other, &status, 0), other);
     for (const int fd : {locked[0], locked[1], release[0], release[1]})
         ::close(fd);
-    notifier.reports.clear();
+    notifier.Clear();
     ASSERT_TRUE(Decode("f"));
     EXPECT_EQ(ReadFileBytes(dir / "f"), plain);
 }
@@ -584,15 +583,20 @@ TEST_F(FileCodingTest, ABatchCodesEachFileOnceAndNeverReplacesItsOwnOutputs) {
         ASSERT_TRUE(Decode("f", options));
         EXPECT_FALSE(Decode("./f", options));
         EXPECT_FALSE(Decode("g", options));
-        ASSERT_EQ(notifier.reports.size(), 2u);
-        EXPECT_EQ(notifier.reports[0].text,
-                  "Already coded in this batch as f, not coded again: ./f");
-        EXPECT_EQ(notifier.reports[1].text, "Already coded in this batch as f, not coded again: g");
+        ASSERT_EQ(notifier.failures.size(), 2u);
+        const char* const second[] = {"./f", "g"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& failure = notifier.failures[i];
+            EXPECT_EQ(failure.kind, FailureKind::SameFile);
+            EXPECT_EQ(failure.path, second[i]);
+            EXPECT_EQ(failure.file, second[i]);
+            EXPECT_EQ(failure.other, "f") << "the path it was coded under";
+        }
         EXPECT_EQ(ReadFileBytes(dir / "f"), plain) << "decoded once";
     }
     {
         SCOPED_TRACE("two files with one copy name");
-        notifier.reports.clear();
+        notifier.Clear();
         CodingBatch batch;
         const CodingOptions options{.batch = &batch};
         fs::create_directories(dir.Path() / "d1");
@@ -601,25 +605,21 @@ TEST_F(FileCodingTest, ABatchCodesEachFileOnceAndNeverReplacesItsOwnOutputs) {
         WriteFileBytes(dir / "d2/a.txt", test::BytesOf("another file of the same name"));
         ASSERT_TRUE(Encode("d1/a.txt", options));
         EXPECT_FALSE(Encode("d2/a.txt", options));
-        ExpectOneWarning("File encoding",
-                         "Written in this batch from d1/a.txt, not replaced: crcopy_a.txt");
+        ExpectOneFailure({FailureKind::BatchOutput, kEncoding, "d2/a.txt", "crcopy_a.txt",
+                          "crcopy_a.txt", "d1/a.txt"});
         EXPECT_EQ(ReadFileBytes(dir / "crcopy_a.txt"), coded);
     }
     {
         SCOPED_TRACE("an output of the batch named later");
-        notifier.reports.clear();
+        notifier.Clear();
         CodingBatch batch;
         const CodingOptions options{.batch = &batch};
         WriteFileBytes(dir / "crcopy_b", coded);
         ASSERT_TRUE(Decode("crcopy_b", options));
         EXPECT_FALSE(Decode("b", options));
-        ExpectOneWarning("Decoding file", "Written in this batch from crcopy_b, not replaced: b");
+        ExpectOneFailure({FailureKind::BatchOutput, kInPlace, "b", "b", "b", "crcopy_b"});
         EXPECT_EQ(ReadFileBytes(dir / "b"), plain);
     }
-    const auto kinds = notifier.failures;
-    ASSERT_EQ(kinds.size(), 4u);
-    EXPECT_EQ(kinds[0].kind, FailureKind::SameFile);
-    EXPECT_EQ(kinds[3].kind, FailureKind::BatchOutput);
 }
 
 // Asks to stop once `after` bytes are done; counts what it was told.
@@ -658,7 +658,7 @@ TEST_F(FileCodingTest, AStoppedRunLeavesEveryFileAsItWasAndReportsNothing) {
         EXPECT_TRUE(ReadFileBytes(dir / "a") == plain);
         EXPECT_TRUE(ReadFileBytes(dir / "crcopy_b") == coded);
     }
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
     EXPECT_EQ(Listing(), (std::set<std::string>{"a", "b", "c", "crcopy_a", "crcopy_b"}));
 
     // A run that is never stopped is told of every byte it wrote.
@@ -675,26 +675,26 @@ TEST_F(FileCodingTest, CommandLineOptionsRefuseToReplaceOrToDecodeInPlace) {
     WriteFileBytes(dir / "a", plain);
     WriteFileBytes(dir / "crcopy_a", old);
     EXPECT_FALSE(Encode("a", careful));
-    ExpectOneWarning("File encoding", "Output file exists, not replaced: crcopy_a");
+    ExpectOneFailure({FailureKind::OutputExists, kEncoding, "a", "crcopy_a", "crcopy_a"});
     EXPECT_EQ(ReadFileBytes(dir / "crcopy_a"), old);
 
-    notifier.reports.clear();
+    notifier.Clear();
     EXPECT_FALSE(Decode("crcopy_a", careful));
-    ExpectOneWarning("Decoding file", "Output file exists, not replaced: a");
+    ExpectOneFailure({FailureKind::OutputExists, kDecoding, "crcopy_a", "a", "a"});
     EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
 
-    notifier.reports.clear();
+    notifier.Clear();
     EXPECT_FALSE(Decode("a", careful));
-    ExpectOneWarning("Decoding file", "Not a coded copy, not decoded in place: a");
+    ExpectOneFailure({FailureKind::NotInPlace, kInPlace, "a", "a", "a"});
     EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
 
-    notifier.reports.clear();
+    notifier.Clear();
     fs::remove(dir / "crcopy_a");
     EXPECT_TRUE(Encode("a", careful));
     fs::remove(dir / "a");
     EXPECT_TRUE(Decode("crcopy_a", careful));
     EXPECT_EQ(ReadFileBytes(dir / "a"), plain);
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
 }
 
 // Over 4 GiB: a sparse plain file with marks around the 2 GiB and 4 GiB boundaries. Takes
@@ -747,7 +747,7 @@ TEST_F(FileCodingTest, DISABLED_LargeFileOverFourGiBIsCodedAndDecodedBack) {
             << "near byte " << done;
         done += static_cast<int64_t>(got);
     }
-    EXPECT_TRUE(notifier.reports.empty());
+    EXPECT_TRUE(notifier.Silent());
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(CodingRun, AStopAtAChunkBoundaryLeavesEveryFileAsItWas) {
             EXPECT_TRUE(run.Snapshot().stopRequested);
             EXPECT_GE(run.Snapshot().bytesDone, stopAfter) << "stopped in the middle";
             EXPECT_LT(run.Snapshot().bytesDone, kBig);
-            EXPECT_TRUE(notifier.reports.empty()) << "a stop reports nothing";
+            EXPECT_TRUE(notifier.Silent()) << "a stop reports nothing";
             EXPECT_EQ(Contents(dir.Path()), before);
         }
     }
@@ -124,8 +124,10 @@ TEST(CodingRun, CodesEveryItemAndCountsTheirBytes) {
     EXPECT_EQ(password, "secret12") << "lower-cased where it stands";
     EXPECT_EQ(test::ReadFileBytes(dir / "crcopy_a"), test::GcryptFileCoding(true, a, "secret12"));
     EXPECT_EQ(test::ReadFileBytes(dir / "crcopy_b"), test::GcryptFileCoding(true, b, "secret12"));
-    ASSERT_EQ(notifier.reports.size(), 1u);
-    EXPECT_EQ(notifier.reports[0].text, "Error open file missing");
+    EXPECT_TRUE(notifier.reports.empty());
+    ASSERT_EQ(notifier.failures.size(), 1u);
+    EXPECT_EQ(notifier.failures[0].kind, FailureKind::Open);
+    EXPECT_EQ(notifier.failures[0].path, "missing");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -29,6 +30,11 @@ public:
         onUiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
         RecordingNotifier::information(caption, text);
     }
+    void failure(const Failure& failure) override {
+        onUiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        RecordingNotifier::failure(failure);
+    }
+    [[nodiscard]] std::size_t Count() const { return reports.size() + failures.size(); }
     std::vector<bool> onUiThread;
 };
 
@@ -39,33 +45,43 @@ TEST(QueuedNotifier, AWorkersNoticesReachTheTargetOnTheUiThreadOneAtATime) {
     std::atomic<int> returned{0};
     std::vector<std::size_t> seenOnReturn;  // how many notices the target had when a call returned
     std::thread worker([&] {
-        const std::string path = "some/file";
-        notifier.failure({.kind = FailureKind::Open,
-                          .caption = "File encoding",
-                          .message = "Error open file ",
-                          .path = path,
-                          .note = "a note"});
-        seenOnReturn.push_back(target.reports.size());
+        // The failure's names live in the worker's frame, gone before the target reads them.
+        {
+            const std::string path = "some/file", output = "crcopy_file", other = "a/file";
+            notifier.failure({.kind = FailureKind::BatchOutput,
+                              .operation = CodingOperation::Encode,
+                              .path = path,
+                              .output = output,
+                              .other = other,
+                              .file = output,
+                              .error = EIO});
+        }
+        seenOnReturn.push_back(target.Count());
         ++returned;
         notifier.information("Files coding", "File(s) encoded");
-        seenOnReturn.push_back(target.reports.size());
+        seenOnReturn.push_back(target.Count());
         ++returned;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return returned == 2; }, 5000));
     worker.join();
+    ASSERT_EQ(target.failures.size(), 1u);
+    const auto& failure = target.failures[0];
+    EXPECT_EQ(failure.kind, FailureKind::BatchOutput);
+    EXPECT_EQ(failure.operation, CodingOperation::Encode);
+    EXPECT_EQ(failure.path, "some/file");
+    EXPECT_EQ(failure.output, "crcopy_file");
+    EXPECT_EQ(failure.other, "a/file");
+    EXPECT_EQ(failure.file, "crcopy_file");
+    EXPECT_EQ(failure.error, EIO);
     const std::vector<test::RecordingNotifier::Report> expected = {
-        {test::RecordingNotifier::Kind::Warning, "File encoding",
-         "Error open file some/file\na note"},
         {test::RecordingNotifier::Kind::Information, "Files coding", "File(s) encoded"},
     };
     EXPECT_EQ(target.reports, expected);
-    ASSERT_EQ(target.failures.size(), 1u);
-    EXPECT_EQ(target.failures[0].file, "some/file");
     EXPECT_EQ(target.onUiThread, (std::vector<bool>{true, true}));
     EXPECT_EQ(seenOnReturn, (std::vector<std::size_t>{1, 2})) << "each call waits for its notice";
 
     notifier.warning("On the UI thread", "goes straight through");
-    EXPECT_EQ(target.reports.size(), 3u);
+    EXPECT_EQ(target.reports.size(), 2u);
 }
 
 TEST(QueuedNotifier, AbandoningOrLosingTheContextReleasesAWaitingWorker) {

@@ -5,13 +5,13 @@
 // under ru_RU.UTF-8).
 
 #include "checksum/checksum_lines.h"
-#include "dialogkit/qt_notifier.h"
 #include "dialogkit/translation.h"
 #include "gui_test_support.h"
 #include "platform/threads.h"
 #include "support/test_support.h"
 #include "ui/about_box.h"
 #include "ui/checksum_dialog.h"
+#include "ui/dialog_notifier.h"
 #include "ui/main_dialog.h"
 #include "ui/progress_dialog.h"
 #include "ui/resource.h"
@@ -164,11 +164,12 @@ int main(int argc, char** argv) {
     // A failure's box as a single-file operation shows it: the text, then the system's reason.
     const std::string documents = dir / "Documents";
     ok &= SaveBox(folder, "warning.png", QMessageBox::Ok, [&] {
-        kestrin::QtNotifier(&main).failure({.kind = kestrin::FailureKind::Open,
-                                            .caption = "File encoding",
-                                            .message = "Error open file ",
-                                            .path = documents,
-                                            .error = EISDIR});
+        kestrin::DialogNotifier(&main).failure({.kind = kestrin::FailureKind::Open,
+                                                .operation = kestrin::CodingOperation::Encode,
+                                                .path = documents,
+                                                .output = "crcopy_Documents",
+                                                .file = documents,
+                                                .error = EISDIR});
     });
     return ok ? 0 : 1;
 }

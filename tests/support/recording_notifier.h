@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/notifier.h"
+#include "filecoding/notifier.h"
 
 namespace kestrin::test {
 
-// Keeps every report, in order, for a test to read; a failure is also kept as the warning
-// the dialog would show.
+// Keeps every report, in order, for a test to read: notices as they were given, failures with
+// the files they concern.
 class RecordingNotifier : public Notifier {
 public:
     enum class Kind { Warning, Information };
@@ -21,8 +21,12 @@ public:
     };
     struct RecordedFailure {
         FailureKind kind;
-        int error;         // errno, 0 when the system gave none
-        std::string file;  // the file it is about
+        CodingOperation operation;
+        std::string path;    // the file given
+        std::string output;  // the file written
+        std::string other;   // the batch's other path of the file
+        std::string file;    // the file it is about
+        int error;           // errno, 0 when the system gave none
     };
 
     void warning(std::string_view caption, std::string_view text) override {
@@ -32,8 +36,16 @@ public:
         reports.push_back({Kind::Information, std::string(caption), std::string(text)});
     }
     void failure(const Failure& failure) override {
-        failures.push_back({failure.kind, failure.error, std::string(failure.FailedFile())});
-        Notifier::failure(failure);
+        failures.push_back({failure.kind, failure.operation, std::string(failure.path),
+                            std::string(failure.output), std::string(failure.other),
+                            std::string(failure.file), failure.error});
+    }
+
+    // Nothing reported at all.
+    [[nodiscard]] bool Silent() const { return reports.empty() && failures.empty(); }
+    void Clear() {
+        reports.clear();
+        failures.clear();
     }
 
     std::vector<Report> reports;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace kestrin {
@@ -9,7 +8,6 @@ namespace kestrin {
 // before anything on disk changes.
 enum class FailureKind {
     Open,          // the file to read (or to rewrite) cannot be opened
-    Length,        // its length cannot be taken
     Memory,        // the buffers cannot be allocated
     Create,        // the output cannot be created or put in place
     Read,          // a read failed or came up short
@@ -21,30 +19,27 @@ enum class FailureKind {
     BatchOutput,   // the output, or the file to rewrite, was written earlier in the batch
 };
 
-// One failure of a single-file operation, as the dialog words it (`caption`; `message`
-// followed directly by `path`, then `note` on a line of its own) and with what other callers
-// need to word it their own way.
+// The operation that failed.
+enum class CodingOperation {
+    Encode,         // into the coded copy in the current directory
+    Decode,         // a coded copy into the decoded copy beside it
+    DecodeInPlace,  // a file without the copy prefix, into itself
+};
+
+// One failure of a single-file operation: what failed, the files concerned and the system's
+// reason. Each caller words it in its own way.
 struct Failure {
     FailureKind kind = FailureKind::Open;
-    std::string_view caption{};
-    std::string_view message{};  // the fixed text
-    std::string_view path{};     // the file the text names; empty for "Error memory allocation"
-    int error = 0;               // the system's errno, when it gave a reason
-    std::string_view file{};     // the file the system failed on, when not `path`
-    std::string_view note{};     // what the failure left, when it needs saying
-
-    // The text as the dialog shows it.
-    [[nodiscard]] std::string Text() const {
-        std::string text{message};
-        text += path;
-        if (!note.empty()) {
-            text += '\n';
-            text += note;
-        }
-        return text;
-    }
-    // The file the failure is about.
-    [[nodiscard]] std::string_view FailedFile() const { return file.empty() ? path : file; }
+    CodingOperation operation = CodingOperation::Encode;
+    std::string_view path{};    // the file the operation was given, as given
+    std::string_view output{};  // the file it writes: the coded or decoded copy, or `path` in place
+    // SameFile: the path under which the batch coded the file; BatchOutput: the file whose
+    // coding wrote the output (or the file to rewrite).
+    std::string_view other{};
+    // The file the failure is about: `path`, `output`, or the folder that refused the output;
+    // empty when it is about no file ("Memory").
+    std::string_view file{};
+    int error = 0;  // the system's errno, when it gave a reason
 };
 
 // How operations report: one call per failure or notice. The dialog shows a modal box, the
@@ -54,8 +49,8 @@ public:
     virtual ~Notifier() = default;
     virtual void warning(std::string_view caption, std::string_view text) = 0;
     virtual void information(std::string_view caption, std::string_view text) = 0;
-    // A single-file operation's failure; by default the warning the dialog shows.
-    virtual void failure(const Failure& failure) { warning(failure.caption, failure.Text()); }
+    // A single-file operation's failure.
+    virtual void failure(const Failure& failure) = 0;
 };
 
 }  // namespace kestrin
