@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Kestrin four ways and runs the tests of each: Release (every test); Debug with
+# Builds Kestrin five ways and runs the tests of each: Release (every test); Debug with
 # AddressSanitizer and UBSan (every test); the Qt-free libraries and kestrin-cli with
-# ThreadSanitizer (the core and CLI tests); and clang 14 with ASan, UBSan and libFuzzer's hooks
-# (the core tests, then every fuzz target for a fixed number of inputs from a fixed seed).
+# ThreadSanitizer (the core and CLI tests); a plain clang 14 Release build of the core and
+# kestrin-cli (the core tests); and clang 14 with ASan, UBSan and libFuzzer's hooks (the core
+# tests, then every fuzz target for a fixed number of inputs from a fixed seed).
 # Warnings are errors here. Each tree has a folder of its own under build/, none shared with
 # run.sh's build/run.
 set -euo pipefail
@@ -39,6 +40,13 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRIN_WERROR=ON -DKESTRIN_BUILD_TESTS=ON -DKESTRIN_BUILD_GUI=OFF -DKESTRIN_TSAN=ON -DKESTRIN_MAN_PAGES=OFF
 cmake --build build/tsan -j "$jobs"
 ctest --test-dir build/tsan --no-tests=error --output-on-failure -j "$jobs"
+
+stage "clang 14 Release"
+cmake -S . -B build/clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DKESTRIN_WERROR=ON -DKESTRIN_BUILD_TESTS=ON \
+    -DKESTRIN_BUILD_GUI=OFF -DKESTRIN_MAN_PAGES=OFF
+cmake --build build/clang-release -j "$jobs" --target core_tests kestrin-cli
+ctest --test-dir build/clang-release --no-tests=error --output-on-failure -j "$jobs" -L core
 
 stage "clang 14 with libFuzzer"
 cmake -S . -B build/clang-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
