@@ -4,6 +4,46 @@ namespace kestrin {
 
 namespace {
 
+// The name a failure's text ends with.
+enum class Named { Nothing, Path, Output };
+
+// A failure's text: `before`, then, for the batch's refusals, the file's other path and
+// `after`, then the name.
+struct Wording {
+    std::string_view before;
+    Named named;
+    std::string_view after{};
+};
+
+Wording WordingOf(FailureKind kind, bool encoding) {
+    switch (kind) {
+        case FailureKind::Open:
+            return {kOpenFailedText, Named::Path};
+        case FailureKind::Memory:
+            return {kNoMemoryText, Named::Nothing};
+        case FailureKind::Create:
+            // A decoding's output that cannot be made is one that cannot be opened.
+            return {encoding ? kCreateFailedText : kOpenFailedText, Named::Output};
+        case FailureKind::Read:
+            return {kReadFailedText, Named::Path};
+        case FailureKind::Write:
+            // Encoding names the file it codes, decoding the file it writes.
+            return encoding ? Wording{kEncodeWriteFailedText, Named::Path}
+                            : Wording{kDecodeWriteFailedText, Named::Output};
+        case FailureKind::OutputExists:
+            return {kOutputExistsText, Named::Output};
+        case FailureKind::NotInPlace:
+            return {kNotInPlaceText, Named::Path};
+        case FailureKind::InUse:
+            return {kInUseText, Named::Path};
+        case FailureKind::SameFile:
+            return {kSameFileText1, Named::Path, kSameFileText2};
+        case FailureKind::BatchOutput:
+            return {kBatchOutputText1, Named::Output, kBatchOutputText2};
+    }
+    return {{}, Named::Nothing};
+}
+
 // The caption of `failure`'s box.
 std::string_view CaptionOf(const Failure& failure) {
     switch (failure.operation) {
@@ -20,58 +60,19 @@ std::string_view CaptionOf(const Failure& failure) {
 }  // namespace
 
 FailureWords WordsOf(const Failure& failure) {
-    const bool encoding = failure.operation == CodingOperation::Encode;
-    const bool inPlace = failure.operation == CodingOperation::DecodeInPlace;
-    FailureWords words{.caption = CaptionOf(failure)};
-    switch (failure.kind) {
-        case FailureKind::Open:
-            words.before = kOpenFailedText;
-            words.path = failure.path;
-            break;
-        case FailureKind::Memory:
-            words.before = kNoMemoryText;
-            break;
-        case FailureKind::Create:
-            // A decoding's output that cannot be made is one that cannot be opened.
-            words.before = encoding ? kCreateFailedText : kOpenFailedText;
-            words.path = failure.output;
-            break;
-        case FailureKind::Read:
-            words.before = kReadFailedText;
-            words.path = failure.path;
-            break;
-        case FailureKind::Write:
-            // Encoding names the file it codes, decoding the file it writes.
-            words.before = encoding ? kEncodeWriteFailedText : kDecodeWriteFailedText;
-            words.path = encoding ? failure.path : failure.output;
-            break;
-        case FailureKind::OutputExists:
-            words.before = kOutputExistsText;
-            words.path = failure.output;
-            break;
-        case FailureKind::NotInPlace:
-            words.before = kNotInPlaceText;
-            words.path = failure.path;
-            break;
-        case FailureKind::InUse:
-            words.before = kInUseText;
-            words.path = failure.path;
-            break;
-        case FailureKind::SameFile:
-            words.before = kSameFileText1;
-            words.other = failure.other;
-            words.after = kSameFileText2;
-            words.path = failure.path;
-            break;
-        case FailureKind::BatchOutput:
-            words.before = kBatchOutputText1;
-            words.other = failure.other;
-            words.after = kBatchOutputText2;
-            words.path = failure.output;
-            break;
+    const Wording wording = WordingOf(failure.kind, failure.operation == CodingOperation::Encode);
+    FailureWords words{.caption = CaptionOf(failure), .before = wording.before};
+    if (!wording.after.empty()) {
+        words.other = failure.other;
+        words.after = wording.after;
     }
+    if (wording.named == Named::Path)
+        words.path = failure.path;
+    else if (wording.named == Named::Output)
+        words.path = failure.output;
     // Once the new file is being written, a failed decoding in place says what it left.
-    if (inPlace && (failure.kind == FailureKind::Read || failure.kind == FailureKind::Write))
+    if (failure.operation == CodingOperation::DecodeInPlace &&
+        (failure.kind == FailureKind::Read || failure.kind == FailureKind::Write))
         words.note = kOriginalKeptNote;
     return words;
 }
