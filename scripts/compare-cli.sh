@@ -93,6 +93,7 @@ make_fixture() {  # folder program
     "$program" encode --quiet --password-file pw text.txt m1000001 empty 'файл.txt' lone.txt ||
         exit 2
     rm lone.txt
+    : >crcopy_empty
     cp crcopy_text.txt coded.bin
     cp crcopy_m1000001 big-coded.bin
     "$program" checksum text.txt one empty m1000000 dir/inner.txt >sums || exit 2
@@ -160,7 +161,7 @@ rows=(
     "mkdir crcopy_one && kestrin-cli encode --force $pwf one"
     "mkdir decoded && cp crcopy_lone.txt crcopy_decoded && kestrin-cli decode --force $pwf crcopy_decoded"
     "cp crcopy_lone.txt crcopy_ && kestrin-cli decode $pwf crcopy_"
-    "(ulimit -f 100; trap '' XFSZ; kestrin-cli encode $pwf m1000001 one)"
+    "(ulimit -f 100; trap '' XFSZ; kestrin-cli encode $pwf m1000000 one)"
     "(ulimit -f 100; trap '' XFSZ; kestrin-cli decode --force $pwf crcopy_m1000001)"
     "(ulimit -f 100; trap '' XFSZ; kestrin-cli decode --in-place $pwf big-coded.bin)"
     "truncate -s 16M sparse && (ulimit -v 30000; kestrin-cli encode $pwf sparse one)"
@@ -238,10 +239,11 @@ rows=(
 # --- Running a row and recording what it did. ----------------------------------------------------
 
 # One line per entry under `folder`, sorted: quoted relative name, type, mode, size and the
-# sha256 of a file's content (a link's target).
+# sha256 of a file's content (a link's target). Names are quoted as in a UTF-8 locale, so that
+# Cyrillic stays readable.
 list_tree() {  # folder
-    local name kind
-    (cd "$1" && find . -mindepth 1 -printf '%P\0' | sort -z |
+    local name kind LC_ALL=C.UTF-8
+    (cd "$1" && find . -mindepth 1 -printf '%P\0' | LC_ALL=C sort -z |
         while IFS= read -r -d '' name; do
             kind=$(stat -c '%F %a' -- "$name")
             case $kind in
