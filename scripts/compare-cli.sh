@@ -114,7 +114,8 @@ make_fixture() {  # folder program
 # --- The table: shell command lines run by bash in the scratch folder. ------------------------
 # kestrin-cli is the program under test; pw holds the password the coded copies were made with.
 # Each row runs with LC_ALL=C (a row sets its own locale to change that), TZ=UTC, standard
-# input from /dev/null and no controlling terminal.
+# input from /dev/null and no controlling terminal. Not in it: the progress line, which depends
+# on time, and retyping a different password, which only a terminal asks for.
 
 pwf='--password-file pw'
 rows=(
@@ -164,8 +165,10 @@ rows=(
     "(ulimit -f 100; trap '' XFSZ; kestrin-cli encode $pwf m1000000 one)"
     "(ulimit -f 100; trap '' XFSZ; kestrin-cli decode --force $pwf crcopy_m1000001)"
     "(ulimit -f 100; trap '' XFSZ; kestrin-cli decode --in-place $pwf big-coded.bin)"
-    "truncate -s 16M sparse && (ulimit -v 30000; kestrin-cli encode $pwf sparse one)"
-    "truncate -s 16M sparse && (ulimit -v 30000; kestrin-cli decode --in-place $pwf sparse)"
+    # 20 MB of address space starts the program with room to spare, but holds less than one
+    # of the buffers a 16 MiB file asks for.
+    "truncate -s 16M sparse && (ulimit -v 20000; kestrin-cli encode $pwf sparse)"
+    "truncate -s 16M sparse && (ulimit -v 20000; kestrin-cli decode --in-place $pwf sparse)"
 
     # Refusals: what exists, what is not a coded copy, what the batch has seen.
     "kestrin-cli encode $pwf text.txt one"
@@ -188,6 +191,7 @@ rows=(
     "kestrin-cli encode --password-file - one"
     "kestrin-cli encode --password-file nothere one"
     "kestrin-cli encode --password-file dir one"
+    "chmod 000 pw && kestrin-cli encode --password-file pw one"
     "kestrin-cli decode --password-file /dev/zero crcopy_lone.txt"
     "kestrin-cli encode one"
 
