@@ -8,12 +8,13 @@
 #
 #   scripts/compare-cli.sh OLD_KESTRIN_CLI NEW_KESTRIN_CLI
 #
+# Both are Release builds (two rows limit the address space, which sanitizers cannot live in).
 # For the old program, build the commit before the change in a worktree of its own, e.g.
-#   git worktree add /tmp/kestrin-old main && cd /tmp/kestrin-old &&
+#   git worktree add --detach /tmp/kestrin-old main && cd /tmp/kestrin-old &&
 #   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_BUILD_GUI=OFF \
 #       -DKESTRIN_MAN_PAGES=OFF && cmake --build build --target kestrin-cli message_catalogues
 # then run this script with /tmp/kestrin-old/build/src/cli/kestrin-cli and the new build's.
-# Each program's message catalogues are taken from LOCALE beside it, ../share/locale (an
+# Each program's message catalogues are taken from locale/ beside it, ../share/locale (an
 # installation) or ../../po/locale (a build tree), or OLD_LOCALEDIR / NEW_LOCALEDIR when set.
 # Needs: coreutils, util-linux (flock, setsid), findutils, diffutils, sed and the ru_RU.UTF-8
 # locale (scripts/install-deps.sh makes it). COMPARE_CLI_SHOW=1 prints what each identical row
