@@ -238,6 +238,12 @@ rows=(
     "LC_ALL=ru_RU.UTF-8 kestrin-cli encode --password-file pw-short one"
     "LC_ALL=ru_RU.UTF-8 kestrin-cli checksum -c sums-bad sums-malformed sums-missing"
     "LC_ALL=ru_RU.UTF-8 kestrin-cli frob"
+    "LC_ALL=ru_RU.UTF-8 kestrin-cli encode $pwf one ./one"
+    "cp dir/inner.txt inner.txt && LC_ALL=ru_RU.UTF-8 kestrin-cli encode $pwf inner.txt dir/inner.txt"
+    "LC_ALL=ru_RU.UTF-8 kestrin-cli decode --in-place $pwf crcopy_lone.txt lone.txt"
+    "cp crcopy_lone.txt held && LC_ALL=ru_RU.UTF-8 flock -n held kestrin-cli decode --in-place $pwf held"
+    "(ulimit -f 100; trap '' XFSZ; LC_ALL=ru_RU.UTF-8 kestrin-cli decode --in-place $pwf big-coded.bin)"
+    "truncate -s 16M sparse && (ulimit -v 20000; LC_ALL=ru_RU.UTF-8 kestrin-cli encode $pwf sparse)"
     "env -u LC_ALL LANG=ru_RU.UTF-8 kestrin-cli --help"
 )
 
