@@ -10,15 +10,11 @@
 #
 # ROUNDS defaults to 9; WORK_DIR, where the files are made and removed again, to $TMPDIR or
 # /tmp (about 800 MB). Needs GNU time at /usr/bin/time.
-set -euo pipefail
-[ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (Debian package time)" >&2; exit 1; }
-cd "$(dirname "$0")/.."
-a=$(realpath "${1:?usage: compare_builds.sh BUILD_A BUILD_B [ROUNDS] [WORK_DIR]}")/src/cli/kestrin-cli
-b=$(realpath "${2:?usage: compare_builds.sh BUILD_A BUILD_B [ROUNDS] [WORK_DIR]}")/src/cli/kestrin-cli
+usage="usage: compare_builds.sh BUILD_A BUILD_B [ROUNDS] [WORK_DIR]"
+source "$(dirname "$0")/setup.sh" compare "${1:?$usage}" "${4:-}"
+a=$cli
+b=$(realpath "${2:?$usage}")/src/cli/kestrin-cli
 rounds=${3:-9}
-work=${4:-${TMPDIR:-/tmp}}
-dir=$(mktemp -d "$work/kestrin-compare.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
 one_run() {  # output command... -> "wall cpu" seconds of one run into a new output

@@ -146,8 +146,8 @@ int HashInput(InputFile& file, Digest& digest, HashFailure* why, Progress* progr
             break;
     }
     // A file that changed while it was read has no checksum: no line, but the failure.
-    if (const int change = file.CheckUnchanged(total); change != 0) {
-        failure.error = change == -1 ? 0 : change;
+    if (const auto change = file.CheckUnchanged(total)) {
+        failure.error = *change;
         return fail();
     }
     digest = hash.Finish();

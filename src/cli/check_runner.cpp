@@ -155,7 +155,7 @@ int RunCheck(const Arguments& args, const CliStreams& io) {
     notifier.SetProgressLine(&progress);
     bool passed = true;
     for (const std::string& list : args.paths) {
-        const std::string_view listName = list == "-" ? Tr(kStandardInput) : std::string_view(list);
+        const std::string_view listName = NameInMessages(list);
         std::ifstream file;
         if (list != "-") {
             file.open(list, std::ios::binary);

@@ -60,6 +60,10 @@ std::string ErrorLine(const std::string_view* name, std::string_view what, int e
 
 }  // namespace
 
+std::string_view NameInMessages(std::string_view path) {
+    return path == "-" ? Tr(kStandardInput) : path;
+}
+
 void ConsoleNotifier::warning(std::string_view /*caption*/, std::string_view text) {
     m_anyFailure = true;
     Say(Tr(text));
@@ -81,9 +85,7 @@ void ConsoleNotifier::failure(const Failure& failure) {
         return;
     }
     std::string line = ErrorLine(&name, WhatFailed(failure.kind, failure.other), failure.error);
-    // Once the new file is being written, a failed decoding in place says what it left.
-    if (failure.operation == CodingOperation::DecodeInPlace &&
-        (failure.kind == FailureKind::Read || failure.kind == FailureKind::Write)) {
+    if (LeftCodedFileAsItWas(failure)) {
         line += ". ";
         line += Tr("The coded file is left as it was.");
     }

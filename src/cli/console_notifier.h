@@ -15,6 +15,9 @@ class ProgressLine;
 // Standard input ("-" among the paths), as messages name it.
 inline constexpr std::string_view kStandardInput = "standard input";
 
+// `path` as messages name it: "-" is standard input, in the user's language.
+[[nodiscard]] std::string_view NameInMessages(std::string_view path);
+
 // The command line's Notifier and the one writer of its messages, on `err` (standard error
 // in kestrin-cli), one line each:
 //   kestrin-cli: NAME: WHAT FAILED: REASON    an error about a file (Error, failure)

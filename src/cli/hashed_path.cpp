@@ -1,7 +1,5 @@
 #include "cli/hashed_path.h"
 
-#include "cli/translation.h"
-
 #include <cstdint>
 #include <vector>
 
@@ -42,8 +40,8 @@ FileChecksum HashPath(const std::string& path, const CliStreams& io, Progress& p
 }
 
 void ReportHashFailure(ConsoleNotifier& notifier, const std::string& path, const HashFailure& why) {
-    notifier.Error(path == "-" ? Tr(kStandardInput) : std::string_view(path),
-                   why.opened ? FailureKind::Read : FailureKind::Open, why.error);
+    notifier.Error(NameInMessages(path), why.opened ? FailureKind::Read : FailureKind::Open,
+                   why.error);
 }
 
 }  // namespace kestrin

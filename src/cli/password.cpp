@@ -63,8 +63,7 @@ bool TakePassword(Command command, const std::optional<std::string>& passwordFil
                : inDescriptor >= 0 ? ReadPasswordDescriptor(inDescriptor, typed)
                                    : ReadPasswordLine(in, typed);
         if (line.result != LineResult::Line) {
-            ReportNoLine(line, fromInput ? Tr(kStandardInput) : std::string_view(*passwordFile),
-                         notifier);
+            ReportNoLine(line, NameInMessages(*passwordFile), notifier);
             return false;
         }
     } else {

@@ -42,18 +42,6 @@ namespace kestrin {
 // --ignore-missing passes over listed files that do not exist. 1 when, in any list, a listed
 // file did not match or could not be read, none was verified, the list could not be read or
 // held no checksum line, or with --strict a line was improper; else 0.
-[[nodiscard]] int RunChecksum(const Arguments& args, const CliStreams& io);
-
-// Checksum --check LIST: reads LIST (io.in when it is "-") as the sha256sum family's --check
-// does, skipping empty lines and "#" comments, any line form that checksum writes, the digits of
-// compact and tagged lines in the order --bytes says. Prints "NAME: OK", "NAME: FAILED" or
-// "NAME: FAILED open or read" for each checksum line, NAME as the line shows it; --quiet leaves
-// out the OK lines, --status every line and the summary, --warn adds "LIST: N: improperly
-// formatted GOST94 checksum line". The summary on io.err counts improper lines, unreadable files
-// and mismatches, and the mismatches that the other byte order would match. --ignore-missing
-// passes over listed files that do not exist. 1 when any listed file did not match or could not
-// be read, when none was verified, when the list cannot be read or holds no checksum line, and
-// with --strict when a line was improper; else 0.
 [[nodiscard]] int RunCheck(const Arguments& args, const CliStreams& io);
 
 }  // namespace kestrin

@@ -192,8 +192,8 @@ CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& materi
     if (result == PipelineResult::WriteFailed)
         return report.FailOutput(FailureKind::Write, transfer.WriteError());
     // A file that changed while it was read gives no output: what was read is of no moment.
-    if (const int change = source.CheckUnchanged(transfer.BytesRead()); change != 0)
-        return report.FailPath(FailureKind::Read, change == -1 ? 0 : change);
+    if (const auto change = source.CheckUnchanged(transfer.BytesRead()))
+        return report.FailPath(FailureKind::Read, *change);
     if (plan.skipEmpty && transfer.BytesRead() == 0)
         return CodingResult::Done;
     // The last moment a stop leaves everything as it was.
@@ -216,29 +216,18 @@ CodingResult CodeIntoOutput(CodingDirection direction, const KeyMaterial& materi
 }
 
 // Makes the output for `outputPath`, as `what` found it: it needs a name part, and a file it
-// replaces must allow it. False with errno on a failure; `*folderRefused` tells when the folder
-// is what refused the new file.
-bool CreateOutput(PendingOutput& output, const std::string& outputPath,
-                  const OutputInspection& what, bool* folderRefused) {
-    *folderRefused = false;
-    if (NamePart(outputPath).empty() || what.directory) {
-        errno = EISDIR;
-        return false;
-    }
-    if (what.refusal != 0) {
-        errno = what.refusal;
-        return false;
-    }
+// replaces must allow it. The failure, if any, is about the output, or about its folder where
+// the folder refused the new file.
+std::optional<CodingResult> CreateOutput(PendingOutput& output, const std::string& outputPath,
+                                         const OutputInspection& what, const Reporter& report) {
+    if (NamePart(outputPath).empty() || what.directory)
+        return report.FailOutput(FailureKind::Create, EISDIR);
+    if (what.refusal != 0)
+        return report.FailOutput(FailureKind::Create, what.refusal);
     if (output.Create(outputPath))
-        return true;
-    *folderRefused = errno == EACCES || errno == EPERM || errno == EROFS;
-    return false;
-}
-
-// The failure of CreateOutput for `outputPath`: about the folder where the folder refused.
-CodingResult FailCreate(const Reporter& report, bool folderRefused, const std::string& outputPath) {
+        return std::nullopt;
     const int error = errno;
-    if (folderRefused)
+    if (error == EACCES || error == EPERM || error == EROFS)
         return report.Fail(FailureKind::Create, FolderOf(outputPath), error);
     return report.FailOutput(FailureKind::Create, error);
 }
@@ -309,9 +298,8 @@ CodingResult EncodeFile(const std::string& path, std::string& password, Notifier
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Encode)))
         return report.Fail(FailureKind::Memory, {});
     PendingOutput copy;
-    bool folderRefused = false;
-    if (!CreateOutput(copy, copyPath, existing, &folderRefused))
-        return FailCreate(report, folderRefused, copyPath);
+    if (const auto failed = CreateOutput(copy, copyPath, existing, report))
+        return *failed;
 
     const CommitPlan plan{.replace = options.replaceExisting,
                           .flush = existing.exists,
@@ -344,9 +332,8 @@ CodingResult DecodeCopy(const std::string& path, const std::string& outputPath,
     // not "Error memory allocation". EncodeFile goes the other way; the order decides which
     // message a user sees, so each keeps its own.
     PendingOutput output;
-    bool folderRefused = false;
-    if (!CreateOutput(output, outputPath, existing, &folderRefused))
-        return FailCreate(report, folderRefused, outputPath);
+    if (const auto failed = CreateOutput(output, outputPath, existing, report))
+        return *failed;
     const int64_t length = source.LengthAtStart();
     ChunkPipeline pipeline;
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Decode)))
@@ -403,9 +390,8 @@ CodingResult DecodeInPlace(const std::string& path, const KeyMaterial& material,
     if (!pipeline.Allocate(length, ChunkPipeline::PlanFor(length, CodingDirection::Decode)))
         return report.Fail(FailureKind::Memory, {});
     PendingOutput output;
-    bool folderRefused = false;
-    if (!CreateOutput(output, target, existing, &folderRefused))
-        return FailCreate(report, folderRefused, target);
+    if (const auto failed = CreateOutput(output, target, existing, report))
+        return *failed;
 
     const CommitPlan plan{.replace = true,
                           .flush = true,

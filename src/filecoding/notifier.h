@@ -42,6 +42,13 @@ struct Failure {
     int error = 0;  // the system's errno, when it gave a reason
 };
 
+// Whether `failure` came while a file decoded in place was being written anew: the file is then
+// left whole as it was, coded, which is worth saying to a user who watched it being decoded.
+[[nodiscard]] constexpr bool LeftCodedFileAsItWas(const Failure& failure) {
+    return failure.operation == CodingOperation::DecodeInPlace &&
+           (failure.kind == FailureKind::Read || failure.kind == FailureKind::Write);
+}
+
 // How operations report: one call per failure or notice. The dialog shows a modal box, the
 // command line prints, tests record.
 class Notifier {

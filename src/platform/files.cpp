@@ -95,28 +95,44 @@ bool File::Close() {
     return result == 0;
 }
 
-File OpenRegularFile(const std::string& path, OpenMode mode) {
+namespace {
+
+// Opens `path` with `access` and O_NONBLOCK, so that opening a FIFO with no writer does not
+// wait, and describes it in `*st`. Nothing (errno set) when it cannot be opened or described.
+File OpenWithoutWaiting(const std::string& path, int access, struct stat* st) {
     if (path.empty()) {
         errno = ENOENT;
         return File{};
     }
-    // O_NONBLOCK so that opening a FIFO with no writer does not hang; cleared once the file
-    // is known to be regular.
-    const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
     File file{::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (!file.IsOpen())
-        return file;
-    struct stat st {};
-    if (::fstat(file.Descriptor(), &st) != 0)
-        return File{};
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
-        return File{};
-    }
-    const int flags = ::fcntl(file.Descriptor(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    if (file.IsOpen() && ::fstat(file.Descriptor(), st) != 0)
         return File{};
     return file;
+}
+
+// Makes the reads of `file` wait again, once it is known to be a regular file.
+bool ClearNonBlocking(const File& file) {
+    const int flags = ::fcntl(file.Descriptor(), F_GETFL);
+    return flags >= 0 && ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// The errno for a file that is not regular: a folder, or anything else.
+int NotRegularError(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+}
+
+}  // namespace
+
+File OpenRegularFile(const std::string& path, OpenMode mode) {
+    struct stat st {};
+    File file = OpenWithoutWaiting(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR, &st);
+    if (!file.IsOpen())
+        return file;
+    if (!S_ISREG(st.st_mode)) {
+        errno = NotRegularError(st);
+        return File{};
+    }
+    return ClearNonBlocking(file) ? std::move(file) : File{};
 }
 
 int64_t FileLength(const File& file) {
@@ -158,26 +174,17 @@ std::string ErrorText(int error) {
 }
 
 bool InputFile::Open(const std::string& path, bool streams) {
-    if (path.empty()) {
-        errno = ENOENT;
+    // A stream stays non-blocking: its reads wait in poll().
+    File file = OpenWithoutWaiting(path, O_RDONLY, &m_start);
+    if (!file.IsOpen())
+        return false;
+    m_stream = S_ISFIFO(m_start.st_mode) || S_ISCHR(m_start.st_mode);
+    if (!S_ISREG(m_start.st_mode) && !(streams && m_stream)) {
+        errno = NotRegularError(m_start);
         return false;
     }
-    // O_NONBLOCK so that opening a FIFO with no writer does not wait; kept for a stream, whose
-    // reads wait in poll().
-    File file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (!file.IsOpen() || ::fstat(file.Descriptor(), &m_start) != 0)
+    if (!m_stream && !ClearNonBlocking(file))
         return false;
-    const mode_t type = m_start.st_mode & S_IFMT;
-    m_stream = type == S_IFIFO || type == S_IFCHR;
-    if (type == S_IFDIR || (type != S_IFREG && !(streams && m_stream))) {
-        errno = type == S_IFDIR ? EISDIR : kNotRegularFile;
-        return false;
-    }
-    if (!m_stream) {
-        const int flags = ::fcntl(file.Descriptor(), F_GETFL);
-        if (flags < 0 || ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return false;
-    }
     m_file = std::move(file);
     m_fd = m_file.Descriptor();
     return true;
@@ -244,9 +251,9 @@ bool InputFile::HasContent() const {
     }
 }
 
-int InputFile::CheckUnchanged(uint64_t bytesRead) const {
+std::optional<int> InputFile::CheckUnchanged(uint64_t bytesRead) const {
     if (m_stream)
-        return 0;
+        return std::nullopt;
     struct stat now {};
     if (::fstat(m_fd, &now) != 0)
         return errno;
@@ -255,8 +262,8 @@ int InputFile::CheckUnchanged(uint64_t bytesRead) const {
         return kChangedWhileRead;
     // A file that says it has a length (not one of /proc's) and ended before it.
     if (now.st_size > 0 && m_startOffset + bytesRead < static_cast<uint64_t>(now.st_size))
-        return -1;
-    return 0;
+        return 0;
+    return std::nullopt;
 }
 
 std::optional<FileId> IdOf(const File& file) {
@@ -340,7 +347,8 @@ PendingOutput::~PendingOutput() {
 }
 
 bool PendingOutput::Create(const std::string& finalPath) {
-    if (InspectOutput(finalPath).directory) {
+    struct stat st {};
+    if (::stat(finalPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return false;
     }

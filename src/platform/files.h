@@ -92,11 +92,11 @@ public:
     [[nodiscard]] std::size_t Read(uint8_t* buffer, std::size_t size, int* error,
                                    const class Progress* stop);
 
-    // After the whole file was read, `bytesRead` bytes in all: 0 when it is as it was at the
-    // start; kChangedWhileRead when a regular file's length or modification time changed
-    // meanwhile; -1 when the reads ended before the length the file still has (a read that
-    // came up short).
-    [[nodiscard]] int CheckUnchanged(uint64_t bytesRead) const;
+    // After the whole file was read, `bytesRead` bytes in all: nothing when it is as it was at
+    // the start; else the reason to give for it: kChangedWhileRead when a regular file's length
+    // or modification time changed meanwhile, 0 when the reads ended before the length the file
+    // still has (a read that came up short), the errno when it cannot be described.
+    [[nodiscard]] std::optional<int> CheckUnchanged(uint64_t bytesRead) const;
 
 private:
     File m_file;

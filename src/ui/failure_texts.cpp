@@ -70,9 +70,7 @@ FailureWords WordsOf(const Failure& failure) {
         words.path = failure.path;
     else if (wording.named == Named::Output)
         words.path = failure.output;
-    // Once the new file is being written, a failed decoding in place says what it left.
-    if (failure.operation == CodingOperation::DecodeInPlace &&
-        (failure.kind == FailureKind::Read || failure.kind == FailureKind::Write))
+    if (LeftCodedFileAsItWas(failure))
         words.note = kOriginalKeptNote;
     return words;
 }

@@ -27,7 +27,7 @@ QString DataSize(double bytes) {
     QString size = QLocale().formattedDataSize(static_cast<qint64>(bytes));
     const qsizetype blank = size.lastIndexOf(' ');
     if (blank >= 0)
-        size = size.left(blank + 1) + FromView(size.mid(blank + 1).toStdString());
+        size = size.left(blank + 1) + Translated(size.mid(blank + 1));
     return size;
 }
 

@@ -304,10 +304,7 @@ TEST_F(CliShell, AnotherUsersFileInASharedFolderIsNotReplaced) {
                   "kestrin-cli: plain: cannot create: belongs to another user in a shared "
                   "folder, not replaced\n");
         EXPECT_EQ(test::ReadFileBytes(shared / "plain"), theirs);
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(shared))
-            names.insert(entry.path().filename().string());
-        EXPECT_EQ(names, (std::set<std::string>{"crcopy_plain", "plain"}));
+        EXPECT_EQ(test::NamesIn(shared), (std::set<std::string>{"crcopy_plain", "plain"}));
         fs::remove(shared / "plain");
         fs::remove(shared / "crcopy_plain");
     }

@@ -155,12 +155,7 @@ protected:
     Interrupted() { WriteFileBytes(dir / "password", test::BytesOf(kPassword)); }
 
     // Every name in the folder, hidden ones included.
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
+    std::set<std::string> Names() const { return test::NamesIn(dir.Path()); }
 
     test::TempDir dir;
     test::CurrentDirGuard cwd{dir.Path()};

@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 constexpr rlim_t kLimit = 16 << 20;
 constexpr std::uintmax_t kLength = 100'000'000;
 
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(MemoryLimit, EveryModeReportsTheAllocationAndCreatesNothing) {
     struct Case {
         const char* what;
@@ -53,7 +46,7 @@ TEST(MemoryLimit, EveryModeReportsTheAllocationAndCreatesNothing) {
         }
         struct stat before {};
         ASSERT_EQ(::stat((dir / c.file).c_str(), &before), 0);
-        const std::set<std::string> names = Names(dir.Path());
+        const std::set<std::string> names = test::NamesIn(dir.Path());
 
         test::RunOptions options;
         options.setup = [] {
@@ -66,7 +59,7 @@ TEST(MemoryLimit, EveryModeReportsTheAllocationAndCreatesNothing) {
         EXPECT_NE(outcome.err.find("memory"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
 
-        EXPECT_EQ(Names(dir.Path()), names);
+        EXPECT_EQ(test::NamesIn(dir.Path()), names);
         struct stat after {};
         ASSERT_EQ(::stat((dir / c.file).c_str(), &after), 0);
         EXPECT_EQ(after.st_size, before.st_size);

@@ -343,10 +343,7 @@ TEST_P(FaultTest, AFullFileSystemLeavesTheCodedFileWholeAndNothingBehind) {
         password = kPassword;
         if (EncodeFile("inplace", password, recorded) != CodingResult::Failed)
             return 5;
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator("."))
-            names.insert(entry.path().filename().string());
-        if (names != std::set<std::string>{"inplace"})
+        if (test::NamesIn(".") != std::set<std::string>{"inplace"})
             return 6;
         return RoadTaken() ? 0 : 7;
     });

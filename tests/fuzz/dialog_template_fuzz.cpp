@@ -2,13 +2,13 @@
 // and every control it gives has a name and a kind.
 
 #include "dialogkit/dialog_template.h"
+#include "fuzz_check.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     try {
         const kestrin::DialogTemplate t = kestrin::ParseDialogTemplate(json, "fuzz.json");
         for (const kestrin::ControlTemplate& c : t.controls)
-            if (c.name.isEmpty() || c.kind.isEmpty())
-                std::abort();
+            kestrin::fuzz::Require(!c.name.isEmpty() && !c.kind.isEmpty());
     } catch (const std::runtime_error&) {
     }
     return 0;

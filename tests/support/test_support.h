@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,8 @@ private:
 // Whole files, created or truncated; both throw std::runtime_error on a failure.
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 [[nodiscard]] Bytes ReadFileBytes(const std::string& path);
+
+// The name of every entry of `dir` (not of its sub-folders), hidden ones included.
+[[nodiscard]] std::set<std::string> NamesIn(const std::filesystem::path& dir);
 
 }  // namespace kestrin::test
